@@ -96,5 +96,92 @@ TEST_F(WebRequestTest, FollowedRedirectChoosesTheMethodAndRepeatsTheHeaderBlock)
   }
 }
 
+// A HEAD that carries a body follows its redirects although each announces a body that never
+// comes and the connection stays open: it neither waits for that body nor for the time-out.
+TEST_F(WebRequestTest, HeadWithABodyFollowsRedirectsWithoutWaitingForTheirBodies) {
+  struct Case {
+    const char* name;
+    std::string status;
+    std::string body;
+    bool noRedirect;
+    Text statusText;
+    std::vector<std::string> firstLines;
+    std::string followedBody;
+  };
+  const std::vector<std::string> followed = {"HEAD /from HTTP/1.1", "HEAD /to HTTP/1.1"};
+  const std::vector<std::string> loop(11, "HEAD /from HTTP/1.1");
+  const Case cases[] = {
+      {"302 drops the body", "302 Found", "q=1", false, Text("200 OK"), followed, ""},
+      {"303 drops the body", "303 See Other", "q=1", false, Text("200 OK"), followed, ""},
+      {"307 keeps the body", "307 Temporary Redirect", "q=1", false, Text("200 OK"), followed,
+       "q=1"},
+      {"without a body the client follows", "302 Found", "", false, Text("200 OK"), followed, ""},
+      {"not followed when asked",
+       "302 Found",
+       "q=1",
+       true,
+       Text("302 Found"),
+       {"HEAD /from HTTP/1.1"},
+       ""},
+      {"eleven redirects are one too many", "307 Temporary Redirect", "q=1", false,
+       Gbk(u"712 服务器未响应!"), loop, "q=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string to = c.firstLines == loop ? "/from" : "/to";
+    RawServer server(testnet::AnswerEach([&c, &to](const std::string& request) {
+      return FirstLine(request).find(" /from ") != std::string::npos
+                 ? "HTTP/1.1 " + c.status + "\r\nLocation: " + to +
+                       "\r\nContent-Length: 100\r\n\r\n"
+                 : std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    }));
+    WebRequestCall call = Call(server.Url("/from"));
+    call.method = RequestMethod::kHead;
+    call.postBytes = Bytes(c.body);
+    call.noRedirect = c.noRedirect;
+    call.timeoutSeconds = 20;
+    const auto start = Clock::now();
+    EXPECT_EQ(WebRequest(call), Text());
+    EXPECT_LT(SecondsSince(start), 15.0);
+    EXPECT_EQ(call.statusText, c.statusText);
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), c.firstLines.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(FirstLine(requests[i]), c.firstLines[i]);
+      EXPECT_EQ(BodyOf(requests[i]), i == 0 ? c.body : c.followedBody);
+    }
+  }
+}
+
+// The HEAD's own following keeps what belongs to the first host there, as the client does.
+TEST_F(WebRequestTest, HeadWithABodyTakesNoCredentialsOrCookiesToAnotherHost) {
+  RawServer other(testnet::AnswerEach([](const std::string&) {
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n");
+  }));
+  RawServer first(testnet::AnswerEach([&other](const std::string&) {
+    return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + other.Url("/to") +
+           "\r\nContent-Length: 100\r\n\r\n";
+  }));
+  WebRequestCall call = Call(first.Url("/from"));
+  call.method = RequestMethod::kHead;
+  call.postText = Text("q=1");
+  call.sendCookies = Text("a=1");
+  call.userName = Text("user");
+  call.password = Text("secret");
+  EXPECT_EQ(WebRequest(call), Text());
+  EXPECT_EQ(call.statusText, Text("200 OK"));
+  ASSERT_EQ(first.requests().size(), 1u);
+  ASSERT_EQ(other.requests().size(), 1u);
+  const std::string there = other.requests()[0];
+  EXPECT_EQ(Occurrences(first.requests()[0], "\r\nCookie: a=1\r\n"), 1);
+  EXPECT_EQ(Occurrences(first.requests()[0], "\r\nAuthorization: Basic "), 1);
+  EXPECT_EQ(FirstLine(there), "HEAD /to HTTP/1.1");
+  EXPECT_EQ(BodyOf(there), "q=1");
+  EXPECT_EQ(Occurrences(there, "Cookie"), 0);
+  EXPECT_EQ(Occurrences(there, "Authorization"), 0);
+  EXPECT_EQ(Occurrences(there, "\r\nUser-Agent: "), 1);
+}
+
 }  // namespace
 }  // namespace tovrenic

@@ -60,9 +60,9 @@ void FinishBlock(Exchange& exchange) {
   exchange.redirectPending = exchange.followRedirects && !exchange.connectResponse && code >= 300 &&
                              code < 400 && exchange.sawLocation;
   const bool final = code >= 200 && !exchange.connectResponse && !exchange.redirectPending;
-  exchange.endedAtFinalHeaders = final && exchange.endAtFinalHeaders;
+  exchange.endedAtHeaders = (final || exchange.redirectPending) && exchange.endAtHeaders;
   curl_off_t length = -1;
-  if (final && !exchange.endedAtFinalHeaders &&
+  if (final && !exchange.endedAtHeaders &&
       Ok(curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length)) &&
       length > 0) {
     exchange.body.reserve(std::min(static_cast<std::size_t>(length), exchange.bodyLimit));
@@ -95,7 +95,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   } catch (const std::exception&) {
     return 0;  // out of memory: the transfer fails
   }
-  return exchange.endedAtFinalHeaders ? 0 : size * count;
+  return exchange.endedAtHeaders ? 0 : size * count;
 }
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -198,7 +198,7 @@ Phase TransferPhase(const Exchange& exchange, const TransferEnd& end) {
   if (!end.stopped) {
     // The client also reports success when the peer closes inside the response headers; a
     // response whose headers never ended was not received.
-    if ((end.result == CURLE_OK && exchange.headersDone) || exchange.endedAtFinalHeaders) {
+    if ((end.result == CURLE_OK && exchange.headersDone) || exchange.endedAtHeaders) {
       return Phase::kComplete;
     }
     // A response that the client stops at instead of going past: a redirect to a scheme it may

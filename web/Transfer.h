@@ -30,9 +30,10 @@ struct Exchange {
   std::size_t bodyLimit = kResponseBodyLimit;
   curl_off_t bodySize = 0;  // the request body's size
   // A HEAD sent with a body is a custom request to the client, which would then wait for the
-  // body that the response's length announces; the final response's headers end it instead.
-  bool endAtFinalHeaders = false;
-  bool endedAtFinalHeaders = false;
+  // body that a response's length announces; the headers of the final response, and of each
+  // redirect (which the request then follows itself), end the transfer instead.
+  bool endAtHeaders = false;
+  bool endedAtHeaders = false;
 
   // The response block under way: its header lines, each ending in CR LF.
   std::string headers;

@@ -53,7 +53,9 @@ std::optional<CrackedUrl> CrackUrl(const Text& url) {
   }
   CrackedUrl cracked;
   cracked.secure = *scheme == "https";
-  cracked.requestUrl = *scheme + "://" + *host + ":" + *port + objectPath;
+  cracked.origin = *scheme + "://" + *host + ":" + *port;
+  cracked.requestUrl = cracked.origin + objectPath;
+  for (char& c : cracked.origin) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return cracked;
 }
 

@@ -12,6 +12,8 @@ struct CrackedUrl {
   // What the client is given: scheme, host and port with the object path behind them, so that
   // exactly the object path stands on the request line, directly or through a proxy.
   std::string requestUrl;
+  // Scheme, host and port, in lower case: whether two URLs lead to the same server.
+  std::string origin;
 };
 
 // Scheme, host, port, path and query. Only http and https with a host are taken. The object

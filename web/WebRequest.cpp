@@ -12,6 +12,7 @@
 #include "text/TextPrimitives.h"
 #include "web/CurlHandles.h"
 #include "web/PendingMessages.h"
+#include "web/RedirectsByHand.h"
 #include "web/RequestFailure.h"
 #include "web/RequestHeaders.h"
 #include "web/ResponseDecoding.h"
@@ -46,6 +47,7 @@ struct Request {
   long long timeoutMs = kDefaultTimeoutMs;
   Bytes body;
   bool sendsBody = false;
+  bool followsByHand = false;  // a HEAD with a body follows its redirects itself
   HeaderList headerList;
   Exchange exchange;
   // Last, so that it is cleaned up first, while what it was given still lives.
@@ -118,7 +120,8 @@ StepResult OpenRequest(Request& request) {
     // The client's own HEAD never sends a body, so one with a body is named outright.
     ok = ok && Ok(request.sendsBody ? curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb)
                                     : curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
-    exchange.endAtFinalHeaders = request.sendsBody;
+    exchange.endAtHeaders = request.sendsBody;
+    request.followsByHand = request.sendsBody && !call.noRedirect;
   } else if (call.method == RequestMethod::kPost) {
     ok = ok && Ok(curl_easy_setopt(easy, CURLOPT_POST, 1L));
   } else if (request.sendsBody || std::string_view(verb) != "GET") {
@@ -189,7 +192,7 @@ StepResult SetCookieFeature(Request& request) {
 StepResult SetRedirects(Request& request) {
   CURL* const easy = request.easy;
   const bool ok =
-      request.call.noRedirect
+      request.call.noRedirect || request.followsByHand
           ? Ok(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L))
           : Ok(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L)) &&
                 Ok(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects))) &&
@@ -273,8 +276,18 @@ StepResult SendAndReceive(Request& request) {
   Exchange& exchange = request.exchange;
   CURL* const easy = request.easy;
   const Clock::duration idleLimit = std::chrono::milliseconds(request.timeoutMs);
+  const WebRequestCall& call = request.call;
+  RedirectsByHand redirects(easy, request.target, request.headerList.get(), call.userName,
+                            call.password);
+  const bool byHand = request.followsByHand;
   TransferEnd end;
-  RunTransfer([&end, easy, &exchange, idleLimit] { end = Transfer(easy, exchange, idleLimit); });
+  RunTransfer([&end, easy, &exchange, idleLimit, &redirects, byHand] {
+    end = Transfer(easy, exchange, idleLimit);
+    while (byHand && !end.stopped && exchange.endedAtHeaders && exchange.redirectPending &&
+           redirects.Aim(exchange, kMaxRedirects)) {
+      end = Transfer(easy, exchange, idleLimit);
+    }
+  });
 
   request.call.certificateRefused =
       request.call.verifyCertificate &&
