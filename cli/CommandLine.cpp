@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/Webhook.h"
+
 namespace tovrenic {
 namespace {
 
@@ -51,7 +53,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!argument.starts_with("-") || argument == "-") {
-      return Problem("unexpected argument \"" + argument + "\"");
+      // Perhaps a webhook URL whose option was left out: shown without its secret.
+      const bool url = argument.find("://") != std::string::npos;
+      return Problem("unexpected argument \"" + (url ? ShownUrl(argument) : argument) + "\"");
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);

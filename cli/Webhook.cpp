@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "cli/LocaleText.h"
 #include "cli/TimeLimit.h"
@@ -136,58 +138,110 @@ std::string PostBody(PostShape shape, const std::string& briefingUtf8,
 
 namespace {
 
-// A path segment that looks like a token: 16 characters or more of letters, digits, "-" and
-// "_", a digit among them. Some webhooks carry their secret there instead of in the query.
+// A path segment that looks like a token: 16 characters or more of letters, digits and the
+// marks tokens are written with ("-", "_", ".", "~", ":", ";", "=", "+", "%"), a digit among
+// them. Some webhooks carry their secret there instead of in the query.
 bool LooksLikeToken(std::string_view segment) {
   if (segment.size() < 16) return false;
   bool digit = false;
   for (const char c : segment) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum && c != '-' && c != '_') return false;
+    if (!alnum && std::string_view("-_.~:;=+%").find(c) == std::string_view::npos) return false;
     digit = digit || (c >= '0' && c <= '9');
   }
   return digit;
 }
 
-std::string PathWithoutTokens(std::string_view path) {
+// A URL taken apart as far as showing it needs: what may be shown, and the pieces that may be
+// secret (user and password, query values, tokens in the path), for hiding them elsewhere too.
+struct UrlParts {
   std::string shown;
+  std::vector<std::string> secrets;
+};
+
+void AddPath(UrlParts& parts, std::string_view path) {
   for (std::size_t start = 0; start < path.size();) {
     const std::size_t end = std::min(path.find('/', start + 1), path.size());
     const std::string_view segment = path.substr(start, end - start);  // with its "/"
-    shown += LooksLikeToken(segment.substr(1)) ? std::string("/…") : std::string(segment);
+    if (LooksLikeToken(segment.substr(1))) {
+      parts.shown += "/…";
+      parts.secrets.emplace_back(segment.substr(1));
+    } else {
+      parts.shown += segment;
+    }
     start = end;
   }
-  return shown;
+}
+
+// Each parameter as its name and "=…"; one without a "=" may be the secret itself: "…".
+void AddQuery(UrlParts& parts, std::string_view query) {
+  char separator = '?';
+  for (std::size_t start = 0; start <= query.size();) {
+    const std::size_t end = std::min(query.find('&', start), query.size());
+    const std::string_view parameter = query.substr(start, end - start);
+    const std::size_t equals = parameter.find('=');
+    if (!parameter.empty()) {
+      parts.shown += separator;
+      parts.shown += equals == std::string_view::npos
+                         ? std::string("…")
+                         : std::string(parameter.substr(0, equals)) + "=…";
+      parts.secrets.emplace_back(equals == std::string_view::npos ? parameter
+                                                                  : parameter.substr(equals + 1));
+      separator = '&';
+    }
+    start = end + 1;
+  }
+}
+
+UrlParts TakeApart(const std::string& url) {
+  UrlParts parts;
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) {
+    parts.shown = "(the URL)";
+    parts.secrets.push_back(url);
+    return parts;
+  }
+  const std::size_t hostAt = schemeEnd + 3;
+  const std::size_t pathAt = std::min(url.find_first_of("/?#", hostAt), url.size());
+  std::string authority = url.substr(hostAt, pathAt - hostAt);
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string::npos) {
+    const std::string user = authority.substr(0, at);
+    const std::size_t colon = user.find(':');
+    parts.secrets.push_back(user.substr(0, colon));
+    if (colon != std::string::npos) parts.secrets.push_back(user.substr(colon + 1));
+    authority.erase(0, at + 1);
+  }
+  parts.shown = url.substr(0, hostAt) + authority;
+  const std::size_t queryAt = std::min(url.find_first_of("?#", pathAt), url.size());
+  AddPath(parts, std::string_view(url).substr(pathAt, queryAt - pathAt));
+  if (queryAt < url.size() && url[queryAt] == '?') {
+    const std::size_t queryEnd = std::min(url.find('#', queryAt), url.size());
+    AddQuery(parts, std::string_view(url).substr(queryAt + 1, queryEnd - queryAt - 1));
+  }
+  if (const std::size_t hash = url.find('#', pathAt); hash != std::string::npos) {
+    parts.secrets.push_back(url.substr(hash + 1));
+  }
+  return parts;
 }
 
 }  // namespace
 
 std::string ShownUrl(const std::string& url) {
-  const std::size_t schemeEnd = url.find("://");
-  if (schemeEnd == std::string::npos) return "(the URL)";
-  const std::size_t hostAt = schemeEnd + 3;
-  const std::size_t pathAt = std::min(url.find_first_of("/?#", hostAt), url.size());
-  std::string authority = url.substr(hostAt, pathAt - hostAt);
-  const std::size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
-  const std::size_t queryAt = std::min(url.find_first_of("?#", pathAt), url.size());
-  std::string shown =
-      url.substr(0, hostAt) + authority + PathWithoutTokens(url.substr(pathAt, queryAt - pathAt));
-  if (queryAt == url.size() || url[queryAt] != '?') return shown;
+  return TakeApart(url).shown;
+}
 
-  const std::size_t queryEnd = std::min(url.find('#', queryAt), url.size());
-  const std::string query = url.substr(queryAt + 1, queryEnd - queryAt - 1);
-  char separator = '?';
-  for (std::size_t start = 0; start <= query.size();) {
-    const std::size_t end = std::min(query.find('&', start), query.size());
-    const std::string parameter = query.substr(start, end - start);
-    if (!parameter.empty()) {
-      shown += separator + parameter.substr(0, parameter.find('=')) + "=…";
-      separator = '&';
+std::string WithoutUrlSecrets(std::string text, const std::string& url) {
+  // Shorter pieces are no secret and could stand in the text by chance.
+  constexpr std::size_t kShortestSecret = 6;
+  for (const std::string& secret : TakeApart(url).secrets) {
+    if (secret.size() < kShortestSecret) continue;
+    for (std::size_t at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + 3)) {
+      text.replace(at, secret.size(), "…");
     }
-    start = end + 1;
   }
-  return shown;
+  return text;
 }
 
 PostVerdict JudgeReply(const WebRequestCall& call) {
@@ -254,7 +308,9 @@ bool PostBriefing(const std::string& url, const std::string& body, const PostSet
   };
   for (int attempt = 1;; ++attempt) {
     if (settings.attemptStarted) settings.attemptStarted(attempt, attempts);
-    const PostVerdict verdict = Attempt(url, body, settings);
+    PostVerdict verdict = Attempt(url, body, settings);
+    // A reply may quote what it was sent to.
+    verdict.reason = WithoutUrlSecrets(std::move(verdict.reason), url);
     if (verdict.delivered) {
       report("posted to " + shown + ": " + verdict.reason);
       return true;

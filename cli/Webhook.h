@@ -27,9 +27,13 @@ std::optional<std::string> TemplateProblem(const std::string& templateText);
 std::string PostBody(PostShape shape, const std::string& briefingUtf8,
                      const std::string& templateText = {});
 
-// The URL as it may be shown: scheme, host (without user and password), port and path, and each
-// query parameter as its name and "=…", e.g. https://qyapi.example/cgi-bin/send?key=…
+// The URL as it may be shown: scheme, host (without user and password), port and path (a token
+// in it as "…"), and each query parameter as its name and "=…" (one without a "=" as "…"), e.g.
+// https://qyapi.example/cgi-bin/send?key=…
 std::string ShownUrl(const std::string& url);
+
+// text with every piece of url that ShownUrl hides replaced by "…".
+std::string WithoutUrlSecrets(std::string text, const std::string& url);
 
 // What one attempt came to. The reason is UTF-8, for standard error.
 struct PostVerdict {

@@ -77,6 +77,9 @@ TEST(BriefingCommandLine, ProblemsAreNamed) {
       {{"-t", "x"}, "unknown option -t"},
       {{"北京"}, "unexpected argument \"北京\""},
       {{"-"}, "unexpected argument \"-\""},
+      // A webhook URL without its option keeps its secret off the screen.
+      {{"--dry-run", "https://hook.example/send?key=SECRET"},
+       "unexpected argument \"https://hook.example/send?key=…\""},
       {{"--town"}, "--town needs a value"},
       {{"--town", "a", "--output"}, "--output needs a value"},
       {{"--news", "sport"}, "--news must be guonei, guoji or finance, not \"sport\""},

@@ -123,7 +123,8 @@ TEST(BriefingPostUrl, ShownWithHostAndPathTheQueryAsNamesOnlyAndNoPathToken) {
        "https://qyapi.example/cgi-bin/webhook/send?key=…"},
       {"https://oapi.example/robot/send?access_token=abc&timestamp=1&sign=x#frag",
        "https://oapi.example/robot/send?access_token=…&timestamp=…&sign=…"},
-      {"https://user:pw@hook.example:8443/p?flag", "https://hook.example:8443/p?flag=…"},
+      {"https://user:pw@hook.example:8443/p?flag", "https://hook.example:8443/p?…"},
+      {"https://hook.example/send?S3CRETTOKEN1234&key%3Dabc", "https://hook.example/send?…&…"},
       {"http://hook.example", "http://hook.example"},
       {"https://hook.example/a#key=abc", "https://hook.example/a"},
       // A token in the path is hidden too; ordinary path words stay.
@@ -131,8 +132,17 @@ TEST(BriefingPostUrl, ShownWithHostAndPathTheQueryAsNamesOnlyAndNoPathToken) {
        "https://open.example/open-apis/bot/v2/hook/…"},
       {"https://hook.example/services/T0000/B0000/XXXXXXXXXXXXXXXX1234/x",
        "https://hook.example/services/T0000/B0000/…/x"},
+      {"https://api.example/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw/sendMessage",
+       "https://api.example/…/sendMessage"},
   };
   for (const auto& [url, shown] : cases) EXPECT_EQ(ShownUrl(url), shown);
+
+  // What ShownUrl hides is hidden in other texts too, as a reply's message may quote it.
+  const std::string url =
+      "https://me:pa55word@hook.example/hook/0a1b2c3d4e5f67890a1b?key=abcdef&n=1&TOKENTOKEN";
+  EXPECT_EQ(
+      WithoutUrlSecrets("bad key abcdef for 0a1b2c3d4e5f67890a1b, TOKENTOKEN, pa55word; n=1", url),
+      "bad key … for …, …, …; n=1");
 }
 
 TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
@@ -157,6 +167,12 @@ TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
        5,
        1,
        ": 200 OK, errcode 19001: param invalid"},
+      {"errmsg quoting the key",
+       {{200, std::string(R"({"errcode":93000,"errmsg":"invalid webhook url, key )") + kSecret +
+                  R"("})"}},
+       5,
+       1,
+       ": 200 OK, errcode 93000: invalid webhook url, key …"},
       {"404", {{404, "not here"}}, 5, 1, ": 404 Not Found"},
       {"500 then 200", {{500, ""}, {200, R"({"errcode":0})"}}, 0, 2, ": 200 OK"},
       {"429 every time",
@@ -176,8 +192,8 @@ TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
           response.set_content(body, "application/json");
         });
     server.Start();
-    const CommandRun run = Command(
-        {"--town", "北京", "--message", "早安\n\"引号\" \\ \t!", "--post", server.Url(HookPath())});
+    const CommandRun run = Command({"--town", "北京", "--message", "早安\n\"引号\" \\ \t!",
+                                    "--progress", "--post", server.Url(HookPath())});
     EXPECT_EQ(run.status, c.status) << run.err;
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), c.requests);
@@ -188,6 +204,8 @@ TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
     }
     const std::string shown = server.Url("/cgi-bin/webhook/send?key=…&debug=…");
     EXPECT_NE(run.err.find(shown + c.lastLine + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("posting to " + shown + " (attempt 1 of 3)"), std::string::npos)
+        << run.err;
 
     const testnet::RecordedRequest& request = requests.front();
     EXPECT_EQ(request.method, "POST");
