@@ -1,5 +1,7 @@
 #include "app/ReportActions.h"
 
+#include <utility>
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,22 +23,16 @@ namespace {
 // messages would need a Chinese locale and its message catalogue, which a plain installation
 // often lacks; these few cases are the ones a user meets.
 QString FailureReason(const WriteOutcome& outcome) {
-  switch (outcome.failure) {
-    case WriteFailure::PermissionDenied:
-      return QStringLiteral("没有写入权限");
-    case WriteFailure::ReadOnlyFile:
-      return QStringLiteral("文件为只读");
-    case WriteFailure::ReadOnlyFileSystem:
-      return QStringLiteral("所在磁盘为只读");
-    case WriteFailure::NoSpace:
-      return QStringLiteral("磁盘空间不足");
-    case WriteFailure::IsDirectory:
-      return QStringLiteral("已有同名文件夹");
-    case WriteFailure::NoSuchFolder:
-      return QStringLiteral("所在文件夹不存在");
-    case WriteFailure::None:
-    case WriteFailure::Other:
-      break;
+  static const std::pair<WriteFailure, const char16_t*> kReasons[] = {
+      {WriteFailure::PermissionDenied, u"没有写入权限"},
+      {WriteFailure::ReadOnlyFile, u"文件为只读"},
+      {WriteFailure::ReadOnlyFileSystem, u"所在磁盘为只读"},
+      {WriteFailure::NoSpace, u"磁盘空间不足"},
+      {WriteFailure::IsDirectory, u"已有同名文件夹"},
+      {WriteFailure::NoSuchFolder, u"所在文件夹不存在"},
+  };
+  for (const auto& [failure, reason] : kReasons) {
+    if (failure == outcome.failure) return QString::fromUtf16(reason);
   }
   return QStringLiteral("写入出错（错误号 %1）").arg(outcome.errorNumber);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/Terminal.h"
+#include "report/ReportFile.h"
 
 namespace tovrenic {
 namespace {
@@ -33,15 +34,7 @@ bool IsTerminal(Stream stream) {
 }
 
 bool WriteAll(Stream stream, std::string_view bytes) {
-  const int fd = Descriptor(stream);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return WriteToDescriptor(Descriptor(stream), bytes);
 }
 
 std::string LastSystemError() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/Terminal.h"
+#include "report/ReportFile.h"
 
 namespace tovrenic {
 namespace {
@@ -35,13 +36,7 @@ bool WriteAll(Stream stream, std::string_view bytes) {
   const int fd = Descriptor(stream);
   // Bytes as they are: no CR is added before LF.
   _setmode(fd, _O_BINARY);
-  while (!bytes.empty()) {
-    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    const int n = _write(fd, bytes.data(), chunk);
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return WriteToDescriptor(fd, bytes);
 }
 
 std::string LastSystemError() {

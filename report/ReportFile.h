@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace tovrenic {
 
@@ -37,6 +38,10 @@ struct WriteOutcome {
 // (a terminal, a device such as /dev/null, a named pipe) is written into directly; /dev/stdout
 // and /dev/fd/N stand for the process's own descriptor, which is written to as it is.
 WriteOutcome WriteFileReplacing(const std::string& path, const std::string& bytes);
+
+// Writes every byte to an open file descriptor, going on after a partial write or an
+// interruption. False, with errno set, when the system refuses.
+bool WriteToDescriptor(int fd, std::string_view bytes);
 
 // Every temporary file starts with this prefix, so that one left behind by a process that was
 // killed midway is recognisable. Before a write, such leftovers older than kStaleTemporaryAge

@@ -50,17 +50,6 @@ WriteOutcome Failed(int error, std::optional<WriteFailure> failure = std::nullop
 
 const WriteOutcome kWritten{true, WriteFailure::None, 0, {}};
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The folder part of a path ("." for a bare name, "" for the root folder, so that appending
 // "/name" gives the path back).
 std::string Folder(const std::string& path) {
@@ -149,7 +138,7 @@ Destination Resolve(const std::string& path) {
 WriteOutcome WriteInto(const std::string& path, const std::string& bytes, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0) return Failed(errno);
-  int error = WriteAll(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
+  int error = WriteToDescriptor(fd, bytes) ? 0 : errno;
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   return error == 0 ? kWritten : Failed(error);
 }
@@ -181,7 +170,7 @@ WriteOutcome Replace(const Destination& to, const std::string& bytes) {
 
   errno = 0;
   int error = TakeOwnerAndMode(temporary.fd(), to);
-  if (error == 0 && (!WriteAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)) {
+  if (error == 0 && (!WriteToDescriptor(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)) {
     error = errno != 0 ? errno : EIO;
   }
   if (const int closed = temporary.Close(); error == 0) error = closed;
@@ -190,6 +179,17 @@ WriteOutcome Replace(const Destination& to, const std::string& bytes) {
 }
 
 }  // namespace
+
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 WriteOutcome WriteFileReplacing(const std::string& path, const std::string& bytes) {
   const Destination to = Resolve(path);
@@ -200,8 +200,7 @@ WriteOutcome WriteFileReplacing(const std::string& path, const std::string& byte
   // may own, and would start a file at its beginning. Another process's open file is opened
   // and appended to, keeping what was written to it before.
   if (to.descriptor >= 0) {
-    errno = 0;
-    return WriteAll(to.descriptor, bytes) ? kWritten : Failed(errno != 0 ? errno : EIO);
+    return WriteToDescriptor(to.descriptor, bytes) ? kWritten : Failed(errno);
   }
   if (to.openFile) return WriteInto(path, bytes, S_ISREG(to.info.st_mode) ? O_APPEND : 0);
   if (to.exists && !S_ISREG(to.info.st_mode)) return WriteInto(to.path, bytes, 0);

@@ -1,7 +1,10 @@
 // Replacing the report file on Windows.
 
+#include <io.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -91,6 +94,17 @@ void RemoveTemporaryFileOnTermination() {
 
 // As on POSIX: the bytes go to a temporary file in the same folder, which then replaces the
 // report file in one step, so a failure midway leaves the previous file as it was.
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    const int n = _write(fd, bytes.data(), chunk);
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 WriteOutcome WriteFileReplacing(const std::string& path, const std::string& bytes) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());

@@ -36,7 +36,7 @@ const QString kStartReport = QStringLiteral("石家庄早报新闻内容要先�
 
 // What can stand in the way of the report file: in the run directory, or (Nowhere) there and
 // in the documents folder alike.
-enum class Obstacle { Folder, MissingFolder, FullDisk, ReadOnlyDisk, NoRight, Nowhere };
+enum class Obstacle { Folder, MissingFolder, FullDisk, ReadOnlyDisk, NoRight, Nowhere, NoFolder };
 
 std::string Repeated(const std::string& piece, int times) {
   std::string all;
@@ -133,6 +133,10 @@ class ReportActionsTest : public QObject {
         return mounted_;
       case Obstacle::NoRight:
         return ::geteuid() != 0 && ::chmod(mountPoint, 0555) == 0;
+      case Obstacle::NoFolder:  // neither the run directory nor the home is there
+        FixRunDirectory((folder + QStringLiteral("/gone")).toStdString());
+        qputenv("HOME", QFile::encodeName(folder + QStringLiteral("/gone-home")));
+        return true;
       case Obstacle::Nowhere:
         break;
     }
@@ -216,6 +220,7 @@ class ReportActionsTest : public QObject {
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder named wx.txt") << Obstacle::Folder << QStringLiteral("已有同名文件夹");
     QTest::newRow("a full disk") << Obstacle::FullDisk << QStringLiteral("磁盘空间不足");
+    QTest::newRow("no folder at all") << Obstacle::NoFolder << QStringLiteral("所在文件夹不存在");
     QTest::newRow("nowhere to write")
         << Obstacle::Nowhere
         << (::geteuid() == 0 ? QStringLiteral("所在磁盘为只读") : QStringLiteral("没有写入权限"));
@@ -224,8 +229,9 @@ class ReportActionsTest : public QObject {
     QFETCH(Obstacle, obstacle);
     QFETCH(QString, reason);
     if (!obstruct(obstacle)) QSKIP("this obstacle needs root");
-    const QString folder = obstacle == Obstacle::Nowhere ? QFile::decodeName(qgetenv("HOME"))
-                                                         : QString::fromStdString(RunDirectory());
+    const bool atHome = obstacle == Obstacle::Nowhere || obstacle == Obstacle::NoFolder;
+    const QString folder =
+        atHome ? QFile::decodeName(qgetenv("HOME")) : QString::fromStdString(RunDirectory());
     QCOMPARE(click("按钮4"), QStringList{Failure(folder + QStringLiteral("/wx.txt"), reason)});
   }
 
