@@ -77,7 +77,7 @@ struct FetchRecord {
   std::vector<FieldReport> cutFields;  // found, and cut at kFieldLimit
 };
 
-inline constexpr int kFetchCount = 14;
+inline constexpr int kFetchCount = kWeatherFetches + kNewsFetches;
 
 // Told when a fetch starts, and when everything about it is known (its fields included).
 struct FetchListener {

@@ -24,8 +24,8 @@ struct WeatherField {
 };
 
 // Heading, week text, now value, condition and range span, one per fetch, in fetch order.
-const std::array<WeatherField, 5>& WeatherFields() {
-  static const std::array<WeatherField, 5> fields = {{
+const std::array<WeatherField, kWeatherFetches>& WeatherFields() {
+  static const std::array<WeatherField, kWeatherFetches> fields = {{
       {"heading", WeatherHeadingMarker(), Gbk(u"天气预报")},
       {"week text", Text("d class=\"week\">"), Text("</dd")},
       {"now value", Text("class=\"now\"><b>"), Text("</b><i")},
@@ -97,7 +97,7 @@ Text WeatherHeadingMarker() {
 }
 
 void QueryWeather(BriefingForm& form, const PageFetch& fetch, const FieldObserver& observer) {
-  std::array<Text, 5> field;
+  std::array<Text, kWeatherFetches> field;
   for (std::size_t k = 0; k < field.size(); ++k) {
     // Closing the window abandons the fetches still to come.
     if (GiveUpRequested()) return;
@@ -109,8 +109,9 @@ void QueryWeather(BriefingForm& form, const PageFetch& fetch, const FieldObserve
                  {.fetch = static_cast<int>(k) + 1, .name = cut.name, .source = "page"}, observer);
   }
   if (GiveUpRequested()) return;
-  const Text range = CutField(field[4], Text("b>"), Gbk(u"℃"),
-                              {.fetch = 5, .name = "range", .source = "range span"}, observer);
+  const Text range =
+      CutField(field[4], Text("b>"), Gbk(u"℃"),
+               {.fetch = kWeatherFetches, .name = "range", .source = "range span"}, observer);
   static const Text kMorning = Gbk(u"早报\r\n");
   static const Text kAverage = Gbk(u"\r\n平均气温：");
   static const Text kDegreeBlank = Gbk(u"℃ ");
@@ -124,7 +125,7 @@ void QueryNews(BriefingForm& form, const Text& sectionPath, const PageFetch& fet
                const FieldObserver& observer) {
   const Text url = ConcatText(Text(kNewsRootUrl), sectionPath);
   Text block;
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kNewsFetches; ++n) {
     if (GiveUpRequested()) return;
     const Text page = fetch(url);
     const Text headline =

@@ -94,6 +94,10 @@ inline constexpr char kFinanceNews[] = "/finance";
 Text WeatherRootUrl();
 Text WeatherHeadingMarker();
 
+// How many pages each query fetches.
+inline constexpr int kWeatherFetches = 5;
+inline constexpr int kNewsFetches = 9;
+
 // Five fetches of the town's weather page, one field from each, then the five-line weather
 // block into the weather panel. The town is read before every fetch. The range, cut from the
 // range span, counts as a field of fetch 5.

@@ -7,10 +7,6 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,6 +15,7 @@
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/Queries.h"
+#include "net/RawServer.h"
 #include "report/Report.h"
 #include "web/PendingMessages.h"
 #include "web/WebRequest.h"
@@ -26,29 +23,6 @@
 using namespace tovrenic;
 
 namespace {
-
-// A server on 127.0.0.1 that takes connections (through its backlog) and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      qFatal("cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentServer() { ::close(fd_); }
-  Text url() const { return Text("http://127.0.0.1:" + std::to_string(port_) + "/"); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // How the window is told to close while a fetch hangs.
 enum class Closing { Program, WindowSystem, Esc };
@@ -112,7 +86,7 @@ class QueryTest : public QObject {
   }
   void closingTheWindowAbandonsAHangingQuery() {
     QFETCH(Closing, how);
-    SilentServer server;
+    testnet::RawServer server(testnet::Silent());
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -126,7 +100,7 @@ class QueryTest : public QObject {
       RunQuery(window, [&] {
         QueryNews(window, Text(kDomesticNews), [&](const Text&) {
           ++fetches;
-          return WebRequest(server.url());
+          return WebRequest(Text(server.Url()));
         });
       });
       queryEnded = true;

@@ -19,7 +19,9 @@ window=$(headless_wait_window '^Tovrenic  ')
 [[ $(readlink "/proc/$app_pid/cwd") == "$work/bin" ]] ||
   fail "current directory $(readlink "/proc/$app_pid/cwd")"
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
+geometry=$(timeout 10 xdotool getwindowgeometry --shell "$window") ||
+  fail "no geometry of window $window within 10 s"
+eval "$geometry"
 [[ $WIDTH == 867 && $HEIGHT == 605 ]] || fail "size ${WIDTH}x$HEIGHT"
 [[ $X == $(((1280 - 867) / 2)) && $Y == $(((1024 - 605) / 2)) ]] || fail "position $X,$Y"
 
