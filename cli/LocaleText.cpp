@@ -21,6 +21,10 @@ bool IsUtf8(const std::string& charset) {
   return ucnv_compareNames(charset.c_str(), "UTF-8") == 0;
 }
 
+// ICU's streaming calls take the whole input by its pointers, so a text of any size converts;
+// the output grows a buffer at a time.
+constexpr std::size_t kBufferUnits = 16384;
+
 // Bytes to UTF-16; with strict, a byte sequence invalid in the charset gives nothing.
 std::optional<std::u16string> ToUtf16(const std::string& charset, std::string_view bytes,
                                       bool strict) {
@@ -31,17 +35,19 @@ std::optional<std::u16string> ToUtf16(const std::string& charset, std::string_vi
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
   }
-  const int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(),
-                                       static_cast<int32_t>(bytes.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::u16string units(static_cast<std::size_t>(needed) + 1, u'\0');
-  status = U_ZERO_ERROR;
-  ucnv_resetToUnicode(converter.get());
-  const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(units.data()),
-                                       static_cast<int32_t>(units.size()), bytes.data(),
-                                       static_cast<int32_t>(bytes.size()), &status);
+  std::u16string units;
+  units.reserve(bytes.size());
+  const char* source = bytes.data();
+  UChar buffer[kBufferUnits];
+  do {
+    status = U_ZERO_ERROR;
+    UChar* target = buffer;
+    ucnv_toUnicode(converter.get(), &target, buffer + kBufferUnits, &source,
+                   bytes.data() + bytes.size(), nullptr, /*flush=*/true, &status);
+    units.append(reinterpret_cast<const char16_t*>(buffer),
+                 static_cast<std::size_t>(target - buffer));
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
   if (U_FAILURE(status)) return std::nullopt;
-  units.resize(static_cast<std::size_t>(length));
   return units;
 }
 
@@ -56,18 +62,19 @@ std::optional<std::string> FromUtf16(const std::string& charset, std::u16string_
     ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                           &status);
   }
-  const int32_t needed =
-      ucnv_fromUChars(converter.get(), nullptr, 0, reinterpret_cast<const UChar*>(units.data()),
-                      static_cast<int32_t>(units.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(needed) + 1, '\0');
-  status = U_ZERO_ERROR;
-  ucnv_resetFromUnicode(converter.get());
-  const int32_t length = ucnv_fromUChars(
-      converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-      reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+  std::string bytes;
+  bytes.reserve(units.size() * 2);
+  const UChar* source = reinterpret_cast<const UChar*>(units.data());
+  char buffer[kBufferUnits];
+  do {
+    status = U_ZERO_ERROR;
+    char* target = buffer;
+    ucnv_fromUnicode(converter.get(), &target, buffer + kBufferUnits, &source,
+                     reinterpret_cast<const UChar*>(units.data() + units.size()), nullptr,
+                     /*flush=*/true, &status);
+    bytes.append(buffer, static_cast<std::size_t>(target - buffer));
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
   if (U_FAILURE(status)) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(length));
   return bytes;
 }
 

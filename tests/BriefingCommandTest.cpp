@@ -274,6 +274,17 @@ TEST(BriefingLocale, ArgumentsInTheLocalesEncodingBecomeGbk) {
   EXPECT_EQ(gb18030.FromUtf8("北京"), "\xB1\xB1\xBE\xA9");
   EXPECT_EQ(utf8.FromText(Gbk(u"711 发送请求失败!")), "711 发送请求失败!");
   EXPECT_EQ(TextToUtf8(Gbk(u"早报\r\n━")), "早报\r\n━");
+
+  // Texts longer than a conversion buffer, their characters across the buffers' ends.
+  std::string long8;
+  std::u16string long16;
+  for (int i = 0; i < 20000; ++i) {
+    long8 += i % 3 == 0 ? "a" : "北京";
+    long16 += i % 3 == 0 ? u"a" : u"北京";
+  }
+  EXPECT_EQ(utf8.ToText(long8), Utf16StringToText(long16));
+  EXPECT_EQ(TextToUtf8(Utf16StringToText(long16)), long8);
+  EXPECT_EQ(gb18030.FromUtf8(long8), Utf16StringToText(long16).str());  // GB18030 keeps GBK's bytes
 }
 
 TEST(BriefingRequestFromOptions, TownAndMessageConvertedTheFileReadAsItIs) {
