@@ -179,6 +179,16 @@ def summary_rows(table, results):
     else:
         table.lack(figure)
 
+    figure = "briefing memory: fourteen pages of 255 MiB, every field cut"
+    m = re.search(rf"peak RSS {NUMBER} MiB in {NUMBER} s \(goal < {NUMBER} MiB\)",
+                  read(results / "briefing-memory.log"))
+    if m:
+        peak, seconds, goal = map(float, m.groups())
+        table.add(figure, f"{peak:.0f} MiB peak ({seconds:.1f} s)", "", "", f"< {goal:.0f} MiB",
+                  peak < goal)
+    else:
+        table.lack(figure)
+
     figure = "responsiveness: longest gap during a weather query"
     m = re.search(rf"responsiveness: .*?: {NUMBER} ms \(goal <= {NUMBER} ms\); "
                   rf"with blocking transfers: {NUMBER} ms", read(results / "responsiveness.log"))

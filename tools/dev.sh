@@ -52,6 +52,7 @@ run_benchmarks() {
       --benchmark_out="$out/$bench.json" --benchmark_out_format=json
   done
   "$bin/tovrenic_briefing_bench" | tee "$out/briefing.log"
+  "$bin/tovrenic_briefing_memory_bench" | tee "$out/briefing-memory.log"
   QT_QPA_PLATFORM=offscreen "$bin/tovrenic_responsiveness_bench" | tee "$out/responsiveness.log"
   bench/run-startup-bench.sh "$bin/tovrenic_startup_bench" | tee "$out/startup.log"
   echo
