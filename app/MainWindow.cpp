@@ -158,8 +158,10 @@ QPushButton* MakeButton(const QString& text, QWidget* parent) {
   return button;
 }
 
-PanelEdit* MakePanel(const QString& text, QWidget* parent) {
+// Placed before it takes its text, so that the text is laid out once, for its real width.
+PanelEdit* MakePanel(const QString& text, const QRect& place, QWidget* parent) {
   auto* panel = new PanelEdit(parent);
+  panel->setGeometry(place);
   panel->setPanelText(ToText(text));
   return panel;
 }
@@ -187,7 +189,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent,
     case Kind::Panel:
       break;
   }
-  return MakePanel(text, parent);
+  return MakePanel(text, spec.place, parent);
 }
 
 // Group boxes, labels and the picture box's margins show the window's own colour.
@@ -329,13 +331,24 @@ void MainWindow::applyOuterSize() {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-  if (icon_.valid()) {
-    QIcon icon;
-    for (const QImage& image : icon_.get()) icon.addPixmap(QPixmap::fromImage(image));
-    setWindowIcon(icon);
-  }
   applyOuterSize();
   QWidget::showEvent(event);
+}
+
+// The icon is set once the window has been drawn: the title bar may take it a moment later,
+// while the window itself should not wait for it.
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!icon_.valid()) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!icon_.valid()) return;
+        QIcon icon;
+        for (const QImage& image : icon_.get()) icon.addPixmap(QPixmap::fromImage(image));
+        setWindowIcon(icon);
+      },
+      Qt::QueuedConnection);
 }
 
 // A window manager reports its frame only after the window is mapped, with a move.

@@ -100,7 +100,9 @@ PanelEdit::PanelEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFont(PanelFont());
-  topMargin_ = kBaseline - BaselineInFixedLine(font());
+  // The same for every panel: measured once.
+  static const qreal baseline = BaselineInFixedLine(font());
+  topMargin_ = kBaseline - baseline;
   QPalette colours = palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     colours.setColor(group, QPalette::Base, kPanelGreen);
@@ -118,8 +120,10 @@ void PanelEdit::setPanelText(const Text& text) {
   layOutOnTheGrid();
 }
 
+// The viewport fills the contents, as there is no frame and no scroll bar; unlike the viewport's
+// size, the contents' is known as soon as the panel is placed, before it is shown.
 int PanelEdit::lineCells() const {
-  return (viewport()->width() - 2 * kSideMargin) / kPanelCellWidth;
+  return (contentsRect().width() - 2 * kSideMargin) / kPanelCellWidth;
 }
 
 // Where a long unbroken run gets its line ends depends on the width.

@@ -345,6 +345,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    // The icon comes once the window has been drawn.
+    QTRY_VERIFY(!window_->windowIcon().isNull());
     const QList<QSize> iconSizes = window_->windowIcon().availableSizes();
     for (int n : {16, 24, 32, 48, 256})
       QVERIFY2(iconSizes.contains(QSize(n, n)), qPrintable(QString::number(n)));
