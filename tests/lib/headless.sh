@@ -129,7 +129,7 @@ headless_launch_as() {
   shift
   local home=$headless_dir/home-$user
   mkdir -p "$home"
-  mkdir -m 700 "$home/runtime"
+  [[ -d $home/runtime ]] || mkdir -m 700 "$home/runtime"
   cp "$XAUTHORITY" "$home/Xauthority"
   chown -R "$user:" "$home"
   chmod 711 "$headless_dir"
