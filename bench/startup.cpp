@@ -36,7 +36,8 @@
 
 namespace {
 
-constexpr int kRounds = 10;
+// Thirty: with ten, the medians of one virtual machine's runs still spread over 0.2x.
+constexpr int kRounds = 30;
 constexpr double kGoalRatio = 1.30;
 // A child that has not painted by then is stuck (no usable display, for one).
 constexpr int kChildTimeoutMs = 60'000;
