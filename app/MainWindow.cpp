@@ -167,10 +167,10 @@ PanelEdit* MakePanel(const QString& text, const QRect& place, QWidget* parent) {
 }
 
 // The one picture box takes the chat picture; chatPicture is empty after that.
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent,
+QWidget* MakeControl(const ControlSpec& row, QWidget* parent,
                      std::optional<PendingPicture>& chatPicture) {
-  const QString text = QString::fromUtf8(spec.text);
-  switch (spec.kind) {
+  const QString text = QString::fromUtf8(row.text);
+  switch (row.kind) {
     case Kind::GroupBox:
       return new QGroupBox(text, parent);
     case Kind::Label:
@@ -182,14 +182,14 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent,
     case Kind::Button:
       return MakeButton(text, parent);
     case Kind::PictureBox: {
-      auto* box = new PictureBox(std::move(chatPicture.value()), spec.place, parent);
+      auto* box = new PictureBox(std::move(chatPicture.value()), row.place, parent);
       chatPicture.reset();
       return box;
     }
     case Kind::Panel:
       break;
   }
-  return MakePanel(text, spec.place, parent);
+  return MakePanel(text, row.place, parent);
 }
 
 // Group boxes, labels and the picture box's margins show the window's own colour.
@@ -241,14 +241,14 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
   const QFont fonts[] = {DefaultGuiFont(), NewsButtonFont(), PanelFont()};  // by Font
-  for (const ControlSpec& spec : kControls) {
-    QWidget* parent = spec.parent ? control<QWidget>(spec.parent) : this;
-    QWidget* widget = MakeControl(spec, parent, chatPicture);
-    widget->setObjectName(QString::fromUtf8(spec.name));
-    widget->setGeometry(spec.place);
-    if (spec.font != Font::Window) widget->setFont(fonts[static_cast<int>(spec.font)]);
-    if (FillsWithButtonFace(spec.kind)) {
-      SetColours(widget, ButtonFaceColour(), spec.ink == Ink::Note ? kNoteGreyGreen : Qt::black);
+  for (const ControlSpec& row : kControls) {
+    QWidget* parent = row.parent ? control<QWidget>(row.parent) : this;
+    QWidget* widget = MakeControl(row, parent, chatPicture);
+    widget->setObjectName(QString::fromUtf8(row.name));
+    widget->setGeometry(row.place);
+    if (row.font != Font::Window) widget->setFont(fonts[static_cast<int>(row.font)]);
+    if (FillsWithButtonFace(row.kind)) {
+      SetColours(widget, ButtonFaceColour(), row.ink == Ink::Note ? kNoteGreyGreen : Qt::black);
     }
   }
   town_ = control<QLineEdit>("城镇");

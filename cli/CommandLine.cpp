@@ -20,8 +20,8 @@ std::optional<std::string> GroupConflict(const std::vector<Setting>& settings,
                                          std::string_view dashes) {
   for (std::size_t i = 0; i < settings.size(); ++i) {
     for (std::size_t j = i + 1; j < settings.size(); ++j) {
-      const OptionSpec& a = *settings[i].spec;
-      const OptionSpec& b = *settings[j].spec;
+      const OptionSpec& a = *settings[i].option;
+      const OptionSpec& b = *settings[j].option;
       if (a.group != 0 && a.group == b.group && a.name != b.name) {
         return std::string(dashes) + std::string(a.name) + " and " + std::string(dashes) +
                std::string(b.name) + " exclude each other";
@@ -33,17 +33,17 @@ std::optional<std::string> GroupConflict(const std::vector<Setting>& settings,
 
 const OptionSpec* FindArgument(std::string_view name) {
   if (name.size() == 2 && name[0] == '-' && name[1] != '-') {
-    for (const OptionSpec& spec : Options()) {
-      if (spec.shortName == name[1]) return &spec;
+    for (const OptionSpec& option : Options()) {
+      if (option.shortName == name[1]) return &option;
     }
     return nullptr;
   }
   return name.starts_with("--") ? FindOption(name.substr(2)) : nullptr;
 }
 
-bool GivenBefore(const std::vector<Setting>& settings, const OptionSpec& spec) {
+bool GivenBefore(const std::vector<Setting>& settings, const OptionSpec& option) {
   return std::any_of(settings.begin(), settings.end(),
-                     [&](const Setting& s) { return s.spec == &spec; });
+                     [&](const Setting& s) { return s.option == &option; });
 }
 
 }  // namespace
@@ -59,11 +59,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = FindArgument(name);
-    if (spec == nullptr) return Problem("unknown option " + name);
+    const OptionSpec* option = FindArgument(name);
+    if (option == nullptr) return Problem("unknown option " + name);
 
     std::string value = "true";
-    if (spec->valueName.empty()) {
+    if (option->valueName.empty()) {
       if (equals != std::string::npos) return Problem(name + " takes no value");
     } else if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
@@ -72,13 +72,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       return Problem(name + " needs a value");
     }
-    if (GivenBefore(line.settings, *spec)) return Problem(name + " is given twice");
+    if (GivenBefore(line.settings, *option)) return Problem(name + " is given twice");
 
-    if (std::optional<std::string> bad = spec->set(line, value)) {
+    if (std::optional<std::string> bad = option->set(line, value)) {
       return Problem(name + " " + *bad);
     }
     if (line.action != CommandLine::Action::Run) return line;
-    line.settings.push_back({spec, std::move(value), 0});
+    line.settings.push_back({option, std::move(value), 0});
   }
   if (std::optional<std::string> conflict = GroupConflict(line.settings, "--")) {
     return Problem(*conflict);
@@ -89,31 +89,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::optional<std::string> ApplyConfiguration(CommandLine& line, const std::string& path,
                                               const std::vector<Setting>& configSettings) {
   // What the command line gives, or another option of its group, replaces the file's.
-  const auto overridden = [&](const OptionSpec& spec) {
+  const auto overridden = [&](const OptionSpec& option) {
     return std::any_of(line.settings.begin(), line.settings.end(), [&](const Setting& given) {
-      return given.spec == &spec || (spec.group != 0 && given.spec->group == spec.group);
+      return given.option == &option || (option.group != 0 && given.option->group == option.group);
     });
   };
   CommandLine merged;
   std::vector<Setting> kept;
   for (const Setting& setting : configSettings) {
     const std::string where = path + ":" + std::to_string(setting.line) + ": ";
-    const std::string name(setting.spec->name);
+    const std::string name(setting.option->name);
     const auto earlier = std::find_if(kept.begin(), kept.end(),
-                                      [&](const Setting& s) { return s.spec == setting.spec; });
+                                      [&](const Setting& s) { return s.option == setting.option; });
     if (earlier != kept.end()) {
       return where + name + " is given twice (first on line " + std::to_string(earlier->line) + ")";
     }
     kept.push_back(setting);
-    if (overridden(*setting.spec)) continue;
-    if (std::optional<std::string> bad = setting.spec->set(merged, setting.value)) {
+    if (overridden(*setting.option)) continue;
+    if (std::optional<std::string> bad = setting.option->set(merged, setting.value)) {
       return where + name + " " + *bad;
     }
   }
   if (std::optional<std::string> conflict = GroupConflict(kept, "")) {
     return path + ": " + *conflict;
   }
-  for (const Setting& setting : line.settings) (void)setting.spec->set(merged, setting.value);
+  for (const Setting& setting : line.settings) (void)setting.option->set(merged, setting.value);
   line.options = std::move(merged.options);
   return std::nullopt;
 }

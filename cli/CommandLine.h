@@ -59,7 +59,7 @@ const OptionSpec* FindOption(std::string_view name);
 
 // An option with its value, as the command line or the configuration file gave it.
 struct Setting {
-  const OptionSpec* spec = nullptr;
+  const OptionSpec* option = nullptr;
   std::string value;
   int line = 0;  // in the configuration file; 0 on the command line
 };

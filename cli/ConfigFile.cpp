@@ -19,8 +19,8 @@ bool IsAbsolute(std::string_view path) {
 }
 
 // A relative path behind the option's prefix, counted from the file's folder.
-std::string ResolvedPath(const OptionSpec& spec, std::string value, const std::string& file) {
-  const std::string_view prefix = spec.pathAfter;
+std::string ResolvedPath(const OptionSpec& option, std::string value, const std::string& file) {
+  const std::string_view prefix = option.pathAfter;
   if (!std::string_view(value).starts_with(prefix)) return value;
   const std::string_view path = std::string_view(value).substr(prefix.size());
   if (path.empty() || path == "-" || IsAbsolute(path)) return value;
@@ -58,8 +58,8 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
       return config;
     }
     const std::string key(Trimmed(line.substr(0, equals)));
-    const OptionSpec* spec = FindOption(key);
-    if (spec == nullptr || !spec->inConfig) {
+    const OptionSpec* option = FindOption(key);
+    if (option == nullptr || !option->inConfig) {
       config.problem = where + "unknown key \"" + key + "\"";
       return config;
     }
@@ -69,9 +69,9 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
           where + key + " is not UTF-8, or holds characters that " + locale.charset() + " lacks";
       return config;
     }
-    if (spec->pathAfter != nullptr) *value = ResolvedPath(*spec, std::move(*value), path);
-    config.holdsPost = config.holdsPost || spec->name == "post";
-    config.settings.push_back({spec, std::move(*value), number});
+    if (option->pathAfter != nullptr) *value = ResolvedPath(*option, std::move(*value), path);
+    config.holdsPost = config.holdsPost || option->name == "post";
+    config.settings.push_back({option, std::move(*value), number});
   }
   return config;
 }

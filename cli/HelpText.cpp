@@ -19,22 +19,22 @@ constexpr std::size_t kWidth = 80;
 
 // "--town TOWN", "-h, --help". Built by appending: GCC 12 at -O3 takes a literal + string&&
 // for an overlapping copy (-Wrestrict).
-std::string Spelling(const OptionSpec& spec) {
+std::string Spelling(const OptionSpec& option) {
   std::string text;
-  if (spec.shortName != '\0') text.append("-").append(1, spec.shortName).append(", ");
-  text.append("--").append(spec.name);
-  if (!spec.valueName.empty()) text.append(" ").append(spec.valueName);
+  if (option.shortName != '\0') text.append("-").append(1, option.shortName).append(", ");
+  text.append("--").append(option.name);
+  if (!option.valueName.empty()) text.append(" ").append(option.valueName);
   return text;
 }
 
 // "[--town TOWN]", or the whole group once: "[--message TEXT | --message-file FILE]".
-std::string UsageItem(const OptionSpec& spec, bool& groupShown) {
+std::string UsageItem(const OptionSpec& option, bool& groupShown) {
   std::string item = "[";
-  if (spec.group == 0) return item.append(Spelling(spec)).append("]");
+  if (option.group == 0) return item.append(Spelling(option)).append("]");
   if (groupShown) return "";
   groupShown = true;
   for (const OptionSpec& member : Options()) {
-    if (member.group != spec.group) continue;
+    if (member.group != option.group) continue;
     if (item.size() > 1) item.append(" | ");
     item.append(Spelling(member));
   }
@@ -49,9 +49,9 @@ std::string UsageText() {
   std::string usage = head;
   std::size_t column = head.size();
   bool groupShown = false;
-  for (const OptionSpec& spec : Options()) {
-    if (!spec.inConfig && spec.name != "config") continue;
-    const std::string item = UsageItem(spec, groupShown);
+  for (const OptionSpec& option : Options()) {
+    if (!option.inConfig && option.name != "config") continue;
+    const std::string item = UsageItem(option, groupShown);
     if (item.empty()) continue;
     if (column > indent.size() && column + 1 + item.size() > kWidth) {
       usage += "\n" + indent;
@@ -68,13 +68,13 @@ std::string UsageText() {
 
 std::string OptionsHelp() {
   std::size_t width = 0;
-  for (const OptionSpec& spec : Options()) width = std::max(width, Spelling(spec).size());
+  for (const OptionSpec& option : Options()) width = std::max(width, Spelling(option).size());
   const std::string indent(2 + width + 2, ' ');
   std::string help;
-  for (const OptionSpec& spec : Options()) {
-    const std::string spelling = Spelling(spec);
+  for (const OptionSpec& option : Options()) {
+    const std::string spelling = Spelling(option);
     help += "  " + spelling + std::string(width + 2 - spelling.size(), ' ');
-    for (const char c : spec.help) help += c == '\n' ? "\n" + indent : std::string(1, c);
+    for (const char c : option.help) help += c == '\n' ? "\n" + indent : std::string(1, c);
     help += "\n";
   }
   return help;

@@ -206,7 +206,7 @@ std::span<const OptionSpec> Options() {
 
 const OptionSpec* FindOption(std::string_view name) {
   const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                   [&](const OptionSpec& spec) { return spec.name == name; });
+                                   [&](const OptionSpec& option) { return option.name == name; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 

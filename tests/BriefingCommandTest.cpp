@@ -137,11 +137,11 @@ TEST(BriefingCommandLine, PostOptionsAndTheSecretNeverInAProblem) {
 }
 
 TEST(BriefingCommandLine, HelpAndUsageNameEveryOptionOfTheTable) {
-  for (const OptionSpec& spec : Options()) {
-    SCOPED_TRACE(spec.name);
-    EXPECT_NE(HelpText().find("--" + std::string(spec.name)), std::string::npos);
-    if (spec.inConfig) {
-      EXPECT_NE(UsageText().find("--" + std::string(spec.name)), std::string::npos);
+  for (const OptionSpec& option : Options()) {
+    SCOPED_TRACE(option.name);
+    EXPECT_NE(HelpText().find("--" + std::string(option.name)), std::string::npos);
+    if (option.inConfig) {
+      EXPECT_NE(UsageText().find("--" + std::string(option.name)), std::string::npos);
     }
   }
   EXPECT_NE(UsageText().find("[--message TEXT | --message-file FILE]"), std::string::npos);
