@@ -22,7 +22,7 @@
 #include "app/QtText.h"
 #include "app/Queries.h"
 #include "app/ReportActions.h"
-#include "web/PendingMessages.h"
+#include "scrapers/Queries.h"
 
 namespace tovrenic {
 namespace {
@@ -93,12 +93,24 @@ struct Binding {
   void (*run)(MainWindow& window);
 };
 
+// The town is read from its box before each of the five fetches.
+void RunWeatherQuery(MainWindow& window) {
+  RunQuery(window, [&window](const Fetching& fetching) {
+    const std::optional<Text> block =
+        QueryWeather([&window] { return window.townText(); }, fetching);
+    if (block) window.setPanelText(Panel::Weather, *block);
+  });
+}
+
 void RunNewsQuery(MainWindow& window, const char* section) {
-  RunQuery(window, [&window, section] { QueryNews(window, Text(section)); });
+  RunQuery(window, [&window, section](const Fetching& fetching) {
+    const std::optional<Text> block = QueryNews(Text(section), fetching);
+    if (block) window.setPanelText(Panel::News, *block);
+  });
 }
 
 const Binding kBindings[] = {
-    {"按钮6", [](MainWindow& w) { RunQuery(w, [&w] { QueryWeather(w); }); }},
+    {"按钮6", [](MainWindow& w) { RunWeatherQuery(w); }},
     {"按钮1", [](MainWindow& w) { RunNewsQuery(w, kDomesticNews); }},
     {"按钮2", [](MainWindow& w) { RunNewsQuery(w, kWorldNews); }},
     {"按钮3", [](MainWindow& w) { RunNewsQuery(w, kFinanceNews); }},
@@ -295,16 +307,21 @@ void MainWindow::setPanelText(Panel which, const Text& text) {
   panel(which)->setPanelText(text);
 }
 
-void MainWindow::queryStarted() {
-  ++runningQueries_;
+Briefing MainWindow::panels() const {
+  return {panelText(Panel::Weather), panelText(Panel::News), panelText(Panel::DailyMessage)};
 }
 
-void MainWindow::queryEnded() {
-  if (--runningQueries_ == 0) ResetGiveUp();
+void MainWindow::queryStarted(CancelToken& token) {
+  runningQueries_.push_back(&token);
 }
 
+void MainWindow::queryEnded(CancelToken& token) {
+  std::erase(runningQueries_, &token);
+}
+
+// Every query under way, the interrupted ones among them, gives up its fetches.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (runningQueries_ > 0) RequestGiveUp();
+  for (CancelToken* token : runningQueries_) token->Cancel();
   QWidget::closeEvent(event);
 }
 

@@ -5,10 +5,12 @@
 
 #include <future>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scrapers/Briefing.h"
 #include "text/Text.h"
+#include "web/RequestControl.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +25,7 @@ inline constexpr char kProjectAddress[] = "https://tovrenic.example.org";
 
 // The program's one window: inputs and buttons on the left, the chat-screen preview with the
 // three panels on the right. Its edit boxes hold all of the program's state.
-class MainWindow : public QWidget, public BriefingForm {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -36,14 +38,21 @@ class MainWindow : public QWidget, public BriefingForm {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Text townText() const override;
+  Text townText() const;
   Text dailyMessageInputText() const;
   Text panelText(Panel panel) const;
-  void setPanelText(Panel panel, const Text& text) override;
+  void setPanelText(Panel panel, const Text& text);
+  // The three panels' texts at this moment.
+  Briefing panels() const;
 
-  // Bracket a briefing query, so that closing the window meanwhile makes it give up.
-  void queryStarted();
-  void queryEnded();
+  // How the queries fetch each page: the request routine, WebRequest unless a test or a
+  // benchmark sends the sites' URLs elsewhere.
+  const RequestRoutine& requestRoutine() const { return requestRoutine_; }
+  void setRequestRoutine(RequestRoutine routine) { requestRoutine_ = std::move(routine); }
+
+  // Bracket a briefing query with its cancel token, which closing the window cancels.
+  void queryStarted(CancelToken& token);
+  void queryEnded(CancelToken& token);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +74,8 @@ class MainWindow : public QWidget, public BriefingForm {
   PanelEdit* news_ = nullptr;
   PanelEdit* dailyMessage_ = nullptr;
   std::future<std::vector<QImage>> icon_;
-  int runningQueries_ = 0;
+  RequestRoutine requestRoutine_ = DefaultRequest;
+  std::vector<CancelToken*> runningQueries_;
 };
 
 }  // namespace tovrenic

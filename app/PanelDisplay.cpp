@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include "app/QtText.h"
+#include "text/GbkText.h"
 
 namespace tovrenic {
 namespace {
@@ -13,15 +14,7 @@ constexpr int kLongRunLines = 4;
 
 // The first bytes of text, at most limit of them, ending on a character boundary.
 std::string_view ShownPart(const Text& text, std::size_t limit) {
-  const std::string_view bytes = text.view();
-  if (bytes.size() <= limit) return bytes;
-  std::size_t end = 0;
-  while (end < limit) {
-    const std::size_t step = static_cast<unsigned char>(bytes[end]) >= 0x80 ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return bytes.substr(0, end);
+  return text.view().substr(0, CharacterBoundaryBefore(text.view(), limit));
 }
 
 // Appends run to out, with a break opportunity wherever a line of lineCells cells is full. The

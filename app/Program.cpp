@@ -8,7 +8,6 @@
 
 #include "app/Look.h"
 #include "app/MainWindow.h"
-#include "app/Queries.h"
 #include "report/ReportFile.h"
 #include "report/RunDirectory.h"
 
@@ -37,7 +36,6 @@ int RunProgram(int argc, char* argv[], const std::function<void(QWidget&)>& befo
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
   ApplyApplicationLook();
-  InstallRequestHooks();
 
   MainWindow window;
   if (beforeShow) beforeShow(window);

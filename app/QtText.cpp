@@ -1,5 +1,6 @@
 #include "app/QtText.h"
 
+#include "text/GbkText.h"
 #include "text/TextConversion.h"
 
 namespace tovrenic {
@@ -22,10 +23,7 @@ QString ToEditString(const Text& text) {
 }
 
 Text FromEditString(const QString& string) {
-  QString crlf = string;
-  crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return ToText(crlf);
+  return WithCrLfLineEnds(ToText(string));
 }
 
 }  // namespace tovrenic

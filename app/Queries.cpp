@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "web/PendingMessages.h"
 
 namespace tovrenic {
 namespace {
@@ -51,10 +50,13 @@ bool IsHeldInput(const QEvent& event) {
 // too, and holds back Esc with the rest: the window could not be closed until the page came.
 class HeldInput : public QObject {
  public:
-  HeldInput() { QCoreApplication::instance()->installEventFilter(this); }
+  explicit HeldInput(const CancelToken& query) : query_(query) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
   ~HeldInput() override {
     QCoreApplication::instance()->removeEventFilter(this);
-    if (GiveUpRequested()) return;  // the window is closing: nothing is waited for any more
+    // The window is closing: nothing is waited for any more.
+    if (query_.CancelRequested()) return;
     for (auto& [receiver, event] : held_) {
       if (receiver) QCoreApplication::postEvent(receiver, event.release());
     }
@@ -76,17 +78,18 @@ class HeldInput : public QObject {
   }
 
  private:
+  const CancelToken& query_;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
-void WaitKeepingTheWindowAlive(const std::function<void()>& transfer) {
+void WaitKeepingTheWindowAlive(const std::function<void()>& transfer, const CancelToken& query) {
   QEventLoop loop;
   std::thread worker([&transfer, &loop] {
     transfer();
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   {
-    HeldInput held;
+    HeldInput held(query);
     // The loop also ends early when the application quits; the transfer then ends soon after,
     // since closing the window asked it to give up.
     loop.exec();
@@ -96,19 +99,19 @@ void WaitKeepingTheWindowAlive(const std::function<void()>& transfer) {
 
 }  // namespace
 
-void InstallRequestHooks() {
-  SetTransferWaiter(WaitKeepingTheWindowAlive);
-  SetPendingMessagesHook([] {
-    QCoreApplication::processEvents();
-    return true;
-  });
-}
-
-void RunQuery(MainWindow& window, const std::function<void()>& query) {
+void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& query) {
+  CancelToken token;
+  Fetching fetching;
+  fetching.request = window.requestRoutine();
+  fetching.control.cancel = &token;
+  fetching.control.pendingMessages = [] { QCoreApplication::processEvents(); };
+  fetching.control.transferWaiter = [&token](const std::function<void()>& transfer) {
+    WaitKeepingTheWindowAlive(transfer, token);
+  };
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  window.queryStarted();
-  query();
-  window.queryEnded();
+  window.queryStarted(token);
+  query(fetching);
+  window.queryEnded(token);
   QGuiApplication::restoreOverrideCursor();
 }
 

@@ -11,10 +11,10 @@
 #include "app/MainWindow.h"
 #include "app/Notice.h"
 #include "app/QtText.h"
-#include "report/Report.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 #include "report/RunDirectory.h"
+#include "scrapers/Briefing.h"
 
 namespace tovrenic {
 namespace {
@@ -44,8 +44,7 @@ void PreviewDailyMessage(MainWindow& window) {
 }
 
 Text BuildReportText(const MainWindow& window) {
-  return JoinReport(window.panelText(Panel::Weather), window.panelText(Panel::News),
-                    window.panelText(Panel::DailyMessage));
+  return JoinReport(window.panels());
 }
 
 // The notice says where the file went only when it is not the run directory, where the note

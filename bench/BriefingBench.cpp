@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +32,7 @@
 #include "bench/DelayRelay.h"
 #include "bench/LocalSite.h"
 #include "net/TestServers.h"
-#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "text/TextConversion.h"
 #include "web/SharedCaches.h"
 
@@ -139,15 +140,17 @@ struct Ports {
 // Our fourteen fetches, starting from empty caches (or with none at all).
 double OurRun(const Ports& ports, bool shared) {
   ResetSharedCachesForTesting(shared);
-  FormInMemory form(Utf16StringToText(u"北京"));
-  const PageFetch fetch = [&ports](const Text& url) {
-    return FetchPage(Text(ports.Url(url.str())));
+  Fetching fetching;
+  fetching.request = [&ports](WebRequestCall& call, const RequestControl& control) {
+    call.url = Text(ports.Url(call.url.str()));
+    return WebRequest(call, control);
   };
+  const Text town = Utf16StringToText(u"北京");
   const auto start = Clock::now();
-  QueryWeather(form, fetch);
-  QueryNews(form, Text(kDomesticNews), fetch);
+  QueryWeather([&town] { return town; }, fetching);
+  const std::optional<Text> news = QueryNews(Text(kDomesticNews), fetching);
   const double ms = MillisecondsSince(start);
-  if (form.panels[Panel::News].size() < 100) {
+  if (!news || news->size() < 100) {
     std::fprintf(stderr, "briefing: the news block came out empty\n");
     std::exit(1);
   }

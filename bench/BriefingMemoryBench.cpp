@@ -18,7 +18,7 @@
 
 #include "cli/Command.h"
 #include "net/TestServers.h"
-#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "text/TextConversion.h"
 
 namespace {
@@ -75,10 +75,11 @@ std::pair<int, long> RunCommandInChild(const std::string& origin) {
     tovrenic::CommandContext context;
     context.arguments = {"--town", "北京", "--encoding", "utf-8"};
     context.write = [](tovrenic::Stream, std::string_view) { return true; };
-    context.fetch = [&origin](tovrenic::WebRequestCall& call) {
+    context.fetch = [&origin](tovrenic::WebRequestCall& call,
+                              const tovrenic::RequestControl& control) {
       const bool weather = call.url.view().starts_with(tovrenic::WeatherRootUrl().view());
       call.url = tovrenic::Text(origin + (weather ? "/weather" : "/news"));
-      return tovrenic::WebRequest(call);
+      return tovrenic::WebRequest(call, control);
     };
     ::_exit(tovrenic::RunCommand(context));
   }

@@ -18,7 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/Queries.h"
 #include "bench/LocalSite.h"
-#include "web/PendingMessages.h"
+#include "scrapers/Queries.h"
 #include "web/WebRequest.h"
 
 namespace {
@@ -32,7 +32,9 @@ struct Measurement {
 // panel counts as well.
 constexpr int kAfterQueryMs = 500;
 
-Measurement MeasureQuery(tovrenic::MainWindow& window, const std::function<void()>& query) {
+using Query = std::function<void(const tovrenic::Fetching&)>;
+
+Measurement MeasureQuery(tovrenic::MainWindow& window, const Query& query) {
   QElapsedTimer clock;
   qint64 last = 0;
   qint64 longest = 0;
@@ -60,9 +62,26 @@ Measurement MeasureQuery(tovrenic::MainWindow& window, const std::function<void(
   return {longest, queryTime};
 }
 
-tovrenic::PageFetch FetchFrom(const tovrenic::bench::LocalSite& site) {
-  return [&site](const tovrenic::Text& url) {
-    return tovrenic::WebRequest(tovrenic::Text(site.LocalUrl(url.str())));
+// The window's own fetching, with each site's URL sent to the local site; blocking, the
+// transfers run on the window's thread, as in a frozen window.
+tovrenic::Fetching FetchingFrom(const tovrenic::Fetching& window,
+                                const tovrenic::bench::LocalSite& site, bool blocking = false) {
+  tovrenic::Fetching fetching = window;
+  fetching.request = [&site](tovrenic::WebRequestCall& call,
+                             const tovrenic::RequestControl& control) {
+    call.url = tovrenic::Text(site.LocalUrl(call.url.str()));
+    return tovrenic::WebRequest(call, control);
+  };
+  if (blocking) fetching.control.transferWaiter = {};
+  return fetching;
+}
+
+Query WeatherQuery(tovrenic::MainWindow& window, const tovrenic::bench::LocalSite& site,
+                   bool blocking) {
+  return [&window, &site, blocking](const tovrenic::Fetching& fetching) {
+    const auto block = tovrenic::QueryWeather([&window] { return window.townText(); },
+                                              FetchingFrom(fetching, site, blocking));
+    if (block) window.setPanelText(tovrenic::Panel::Weather, *block);
   };
 }
 
@@ -71,26 +90,23 @@ tovrenic::PageFetch FetchFrom(const tovrenic::bench::LocalSite& site) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tovrenic::ApplyApplicationLook();
-  tovrenic::InstallRequestHooks();
   tovrenic::MainWindow window;
   window.show();
   const tovrenic::bench::LocalSite slowSite(std::chrono::seconds(2));
-  const auto weatherQuery = [&] { tovrenic::QueryWeather(window, FetchFrom(slowSite)); };
 
-  const Measurement responsive = MeasureQuery(window, weatherQuery);
-  tovrenic::SetTransferWaiter({});  // transfers block the window's thread, as a frozen window
-  const Measurement frozen = MeasureQuery(window, weatherQuery);
+  const Measurement responsive = MeasureQuery(window, WeatherQuery(window, slowSite, false));
+  const Measurement frozen = MeasureQuery(window, WeatherQuery(window, slowSite, true));
   std::printf(
       "responsiveness: longest gap between 10 ms ticks during a weather query of five "
       "2 s pages (%.1f s): %lld ms (goal <= 100 ms); with blocking transfers: %lld ms\n",
       static_cast<double>(responsive.total) / 1000, static_cast<long long>(responsive.longestGap),
       static_cast<long long>(frozen.longestGap));
 
-  tovrenic::InstallRequestHooks();
   const tovrenic::bench::LocalSite fastSite;
-  const Measurement unbroken = MeasureQuery(window, [&] {
-    tovrenic::QueryNews(window, tovrenic::Text(tovrenic::bench::kUnbrokenSection),
-                        FetchFrom(fastSite));
+  const Measurement unbroken = MeasureQuery(window, [&](const tovrenic::Fetching& fetching) {
+    const auto block = tovrenic::QueryNews(tovrenic::Text(tovrenic::bench::kUnbrokenSection),
+                                           FetchingFrom(fetching, fastSite));
+    if (block) window.setPanelText(tovrenic::Panel::News, *block);
   });
   std::printf(
       "responsiveness: longest gap between 10 ms ticks during a news query of nine unbroken "

@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "cli/TimeLimit.h"
-#include "report/Report.h"
+#include "text/GbkText.h"
 #include "text/TextConversion.h"
 #include "text/TextPrimitives.h"
 
@@ -34,22 +33,6 @@ Text EmptyReason(const FieldReport& field) {
 }
 
 }  // namespace
-
-Text MessageWithWindowLineBreaks(const Text& message) {
-  // CR and LF never occur inside a GBK double-byte character, so bytes can be looked at alone.
-  std::string out;
-  out.reserve(message.size());
-  const std::string_view in = message.view();
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '\r' || in[i] == '\n') {
-      if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += in[i];
-    }
-  }
-  return Text(std::move(out));
-}
 
 FileRead ReadMessageFile(const std::string& path) {
   return ReadFileBounded(path, kInputFileLimit);
@@ -89,105 +72,29 @@ PreparedRequest PrepareRequest(const BriefingOptions& options, const LocaleEncod
   if (message) {
     std::optional<Text> text = locale.ToText(*message);
     if (!text) return {std::nullopt, "the message" + encoding};
-    request.message = MessageWithWindowLineBreaks(*text);
+    request.message = WithCrLfLineEnds(*text);
   }
   return {std::move(request), {}};
 }
 
-namespace {
-
-// Records each fetch of the two queries and the fields cut from its page, and tells the
-// listener. A fetch is finished once the next one starts or its query has returned: only then
-// are all its fields (for fetch 5 the range too) known.
-class FetchRecorder {
- public:
-  FetchRecorder(const FetchListener& listener, const RequestRoutine& requestRoutine,
-                TransferTimeLimit& limit, std::vector<FetchRecord>& fetches)
-      : listener_(listener), requestRoutine_(requestRoutine), limit_(limit), fetches_(fetches) {}
-
-  Text Fetch(const Text& url) {
-    FinishOpen();
-    FetchRecord record;
-    record.number = static_cast<int>(fetches_.size()) + 1;
-    record.url = url;
-    if (listener_.started) listener_.started(record.number, url);
-    WebRequestCall call;
-    call.url = url;
-    Text page;
-    const auto ran = limit_.Run([&] { page = requestRoutine_(call); });
-    record.statusText = call.statusText;
-    record.bytes = call.responseBytes.size();
-    // A page that came whole just as the time ran out is kept as it came.
-    record.givenUp = ran == TransferTimeLimit::Outcome::GivenUp && page.empty();
-    record.notMade = ran == TransferTimeLimit::Outcome::NotRun;
-    record.failed = call.responseHeaders.empty() || record.givenUp;
-    fetches_.push_back(std::move(record));
-    open_ = true;
-    return page;
+bool EveryFetchFailed(const BriefingRun& run) {
+  for (const FetchRecord& record : run.fetches) {
+    if (!record.failed) return false;
   }
+  return true;
+}
 
-  void Observe(const FieldReport& field) {
-    const std::size_t index = firstOfQuery_ + static_cast<std::size_t>(field.fetch) - 1;
-    if (index >= fetches_.size()) return;
-    FetchRecord& record = fetches_[index];
-    if (field.outcome == FieldOutcome::Found) {
-      record.foundFields.push_back(field.name);
-      if (field.cutFrom > 0) record.cutFields.push_back(field);
-    } else {
-      record.emptyFields.push_back(field);
-    }
-  }
-
-  // The query under way has returned.
-  void FinishQuery() {
-    FinishOpen();
-    firstOfQuery_ = fetches_.size();
-  }
-
- private:
-  void FinishOpen() {
-    if (open_ && listener_.finished) listener_.finished(fetches_.back());
-    open_ = false;
-  }
-
-  const FetchListener& listener_;
-  const RequestRoutine& requestRoutine_;
-  TransferTimeLimit& limit_;
-  std::vector<FetchRecord>& fetches_;
-  bool open_ = false;
-  std::size_t firstOfQuery_ = 0;
-};
-
-}  // namespace
-
-BriefingOutcome RunBriefing(const BriefingRequest& request, const FetchListener& listener,
-                            const RequestRoutine& requestRoutine,
-                            std::chrono::milliseconds timeLimit) {
-  BriefingOutcome outcome;
-  TransferTimeLimit limit(timeLimit);
-  FetchRecorder recorder(listener, requestRoutine, limit, outcome.fetches);
-  const PageFetch fetch = [&recorder](const Text& url) { return recorder.Fetch(url); };
-  const FieldObserver observer = [&recorder](const FieldReport& field) { recorder.Observe(field); };
-  FormInMemory form(request.town);
-  QueryWeather(form, fetch, observer);
-  recorder.FinishQuery();
-  QueryNews(form, request.sectionPath, fetch, observer);
-  recorder.FinishQuery();
-
-  outcome.report = JoinReport(form.panelText(Panel::Weather), form.panelText(Panel::News),
-                              request.message ? DailyMessageBlock(*request.message) : Text());
-  bool anyAnswered = false;
+int FetchesExitStatus(const BriefingRun& run) {
+  bool timeRanOut = false;
   bool anyEmptyOrCut = false;
-  for (const FetchRecord& record : outcome.fetches) {
-    anyAnswered = anyAnswered || !record.failed;
-    anyEmptyOrCut = anyEmptyOrCut || !record.emptyFields.empty() || !record.cutFields.empty();
+  for (const FetchRecord& record : run.fetches) {
+    timeRanOut = timeRanOut || record.givenUp || record.notMade;
+    anyEmptyOrCut = anyEmptyOrCut || record.AnyFieldEmptyOrCut();
   }
-  outcome.exitStatus = limit.ranOut()  ? kTimeRanOut
-                       : !anyAnswered  ? kEveryFetchFailed
-                       : anyEmptyOrCut ? kFieldsEmpty
-                                       : kAllFieldsFound;
-  outcome.everyFetchFailed = !anyAnswered;
-  return outcome;
+  return timeRanOut              ? kTimeRanOut
+         : EveryFetchFailed(run) ? kEveryFetchFailed
+         : anyEmptyOrCut         ? kFieldsEmpty
+                                 : kAllFieldsFound;
 }
 
 Text DiagnosticLine(const FetchRecord& fetch) {
@@ -195,33 +102,31 @@ Text DiagnosticLine(const FetchRecord& fetch) {
   if (fetch.notMade) status = Text("not made, --max-time had run out");
   if (fetch.givenUp) status = Text("given up, --max-time ran out");
   Text line = ConcatText(
-      Text("fetch " + std::to_string(fetch.number) + "/" + std::to_string(kFetchCount) + " "),
+      Text("fetch " + std::to_string(fetch.number) + "/" + std::to_string(kBriefingFetches) + " "),
       fetch.url, Text(": "), status,
       Text(", " + std::to_string(fetch.bytes) + (fetch.bytes == 1 ? " byte" : " bytes")));
-  if (!fetch.emptyFields.empty()) {
-    line += Text("; empty: ");
-    for (std::size_t i = 0; i < fetch.emptyFields.size(); ++i) {
-      const FieldReport& field = fetch.emptyFields[i];
-      line = ConcatText(std::move(line), Text(i == 0 ? "" : ", "), Text(field.name), Text(" ("),
-                        EmptyReason(field), Text(")"));
+  // The fields in three lists, each in the order the fields were cut.
+  const auto list = [&line, &fetch](const char* heading, bool (*belongs)(const FieldReport&),
+                                    Text (*describe)(const FieldReport&)) {
+    const char* separator = heading;
+    for (const FieldReport& field : fetch.fields) {
+      if (!belongs(field)) continue;
+      line = ConcatText(std::move(line), Text(separator), Text(field.name), describe(field));
+      separator = ", ";
     }
-  }
-  if (!fetch.foundFields.empty()) {
-    line += Text("; found: ");
-    for (std::size_t i = 0; i < fetch.foundFields.size(); ++i) {
-      line = ConcatText(std::move(line), Text(i == 0 ? "" : ", "), Text(fetch.foundFields[i]));
-    }
-  }
-  if (!fetch.cutFields.empty()) {
-    line += Text("; cut at 1 MiB: ");
-    for (std::size_t i = 0; i < fetch.cutFields.size(); ++i) {
-      const FieldReport& field = fetch.cutFields[i];
-      line =
-          ConcatText(std::move(line), Text(i == 0 ? "" : ", "), Text(field.name),
-                     Text(" (" + std::to_string(field.cutFrom) + " bytes between "),
-                     Quoted(field.leftMarker), Text(" and "), Quoted(field.rightMarker), Text(")"));
-    }
-  }
+  };
+  list(
+      "; empty: ", [](const FieldReport& f) { return f.outcome != FieldOutcome::Found; },
+      [](const FieldReport& f) { return ConcatText(Text(" ("), EmptyReason(f), Text(")")); });
+  list(
+      "; found: ", [](const FieldReport& f) { return f.outcome == FieldOutcome::Found; },
+      [](const FieldReport&) { return Text(); });
+  list(
+      "; cut at 1 MiB: ", [](const FieldReport& f) { return f.cutFrom > 0; },
+      [](const FieldReport& f) {
+        return ConcatText(Text(" (" + std::to_string(f.cutFrom) + " bytes between "),
+                          Quoted(f.leftMarker), Text(" and "), Quoted(f.rightMarker), Text(")"));
+      });
   return line;
 }
 

@@ -1,22 +1,18 @@
 #pragma once
 
-// The briefing without the window: the two queries run with the window's own routines, the
-// report joined as the window joins its panels, and a record of every fetch for diagnostics.
+// The briefing without the window: what the options ask for, the exit status a run calls for,
+// and the diagnostics line of each fetch.
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/LocaleText.h"
 #include "cli/Terminal.h"
 #include "scrapers/Briefing.h"
 #include "text/Text.h"
-#include "web/WebRequest.h"
 
 namespace tovrenic {
 
@@ -34,17 +30,6 @@ inline constexpr int kTimeRanOut = 6;
 // rather than read without end (/dev/zero, a runaway pipe).
 inline constexpr std::size_t kInputFileLimit = std::size_t{1} << 20;
 
-// What the queries are run with, in GBK.
-struct BriefingRequest {
-  Text town;
-  Text sectionPath;
-  std::optional<Text> message;  // with line breaks as CR LF; no daily-message block without
-};
-
-// The message as the window's input box hands it over: every line break (CR LF, a lone LF,
-// a lone CR) as CR LF, nothing else changed, a final line break included.
-Text MessageWithWindowLineBreaks(const Text& message);
-
 // Reads the message file ("-" is standard input), at most kInputFileLimit bytes.
 FileRead ReadMessageFile(const std::string& path);
 
@@ -54,7 +39,8 @@ std::string UnreadFileProblem(const std::string& what, const std::string& path,
                               const FileRead& read);
 
 // The request the options ask for: town and message converted from the locale's encoding
-// (the town defaults to 石家庄). On failure, a problem for the usage message.
+// (the town defaults to 石家庄), the message's line breaks as the window's input box hands
+// them over. On failure, a problem for the usage message.
 struct PreparedRequest {
   std::optional<BriefingRequest> request;
   std::string problem;
@@ -63,45 +49,13 @@ PreparedRequest PrepareRequest(
     const BriefingOptions& options, const LocaleEncoding& locale,
     const std::function<FileRead(const std::string&)>& readFile = ReadMessageFile);
 
-// One fetch of the fourteen: weather 1 to 5, then news 6 to 14.
-struct FetchRecord {
-  int number = 0;
-  Text url;
-  Text statusText;  // the status line's code and reason, or the failure text
-  std::size_t bytes = 0;
-  bool failed = false;   // no response came
-  bool givenUp = false;  // the overall time limit ran out while it was under way
-  bool notMade = false;  // the time limit had run out before it
-  std::vector<std::string> foundFields;
-  std::vector<FieldReport> emptyFields;
-  std::vector<FieldReport> cutFields;  // found, and cut at kFieldLimit
-};
+// No response came to any of the fetches: the bare skeleton is all there is.
+bool EveryFetchFailed(const BriefingRun& run);
 
-inline constexpr int kFetchCount = kWeatherFetches + kNewsFetches;
-
-// Told when a fetch starts, and when everything about it is known (its fields included).
-struct FetchListener {
-  std::function<void(int number, const Text& url)> started;
-  std::function<void(const FetchRecord&)> finished;
-};
-
-using RequestRoutine = std::function<Text(WebRequestCall&)>;
-
-struct BriefingOutcome {
-  Text report;
-  std::vector<FetchRecord> fetches;
-  int exitStatus = kAllFieldsFound;
-  bool everyFetchFailed = false;
-};
-
-// The weather query, then the news query, then the report: weather block, news block and the
-// daily-message block when there is a message. With a time limit (above zero), the fetch under
-// way when it runs out is given up and the fetches still to come are not made; the blocks are
-// written with what came all the same.
-BriefingOutcome RunBriefing(
-    const BriefingRequest& request, const FetchListener& listener = {},
-    const RequestRoutine& requestRoutine = [](WebRequestCall& call) { return WebRequest(call); },
-    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));
+// The exit status of the fetches alone: kTimeRanOut when a fetch was given up or not made for
+// the time limit, kEveryFetchFailed, kFieldsEmpty when a field is empty or was cut, or
+// kAllFieldsFound.
+int FetchesExitStatus(const BriefingRun& run);
 
 // The diagnostics line of one fetch, without a line end.
 Text DiagnosticLine(const FetchRecord& fetch);

@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -23,9 +24,9 @@ class ErrorStream {
   void utf8Line(std::string_view utf8) { line(context_.locale.FromUtf8(utf8)); }
 
   void fetchStarted(int number, const Text& url) {
-    std::string bar(static_cast<std::size_t>(kFetchCount), '.');
+    std::string bar(static_cast<std::size_t>(kBriefingFetches), '.');
     bar.replace(0, static_cast<std::size_t>(number - 1), static_cast<std::size_t>(number - 1), '#');
-    show("[" + bar + "] " + std::to_string(number) + "/" + std::to_string(kFetchCount) + " " +
+    show("[" + bar + "] " + std::to_string(number) + "/" + std::to_string(kBriefingFetches) + " " +
          context_.locale.FromText(url));
   }
 
@@ -120,9 +121,9 @@ bool WriteBriefing(const CommandContext& context, const BriefingOptions& options
 // The post, or with --dry-run its JSON on standard output. The exit status it calls for:
 // kPostFailed, kNotWritten when the JSON could not be printed, or nothing.
 std::optional<int> Deliver(const CommandContext& context, const BriefingOptions& options,
-                           const BriefingOutcome& outcome, const std::string& templateText,
-                           ErrorStream& errors) {
-  const std::string body = PostBody(options.postShape, TextToUtf8(outcome.report), templateText);
+                           const Text& report, bool everyFetchFailed,
+                           const std::string& templateText, ErrorStream& errors) {
+  const std::string body = PostBody(options.postShape, TextToUtf8(report), templateText);
   if (options.dryRun) {
     if (options.postUrl) {
       errors.utf8Line("dry run: " + std::to_string(body.size()) + " bytes not posted to " +
@@ -133,7 +134,7 @@ std::optional<int> Deliver(const CommandContext& context, const BriefingOptions&
     return kNotWritten;
   }
   if (!options.postUrl) return std::nullopt;
-  if (outcome.everyFetchFailed) {
+  if (everyFetchFailed) {
     errors.utf8Line("tovrenic-briefing: every fetch failed; the bare skeleton is not posted");
     return std::nullopt;
   }
@@ -173,21 +174,30 @@ int RunCommand(const CommandContext& context) {
   if (!prepared.request) return BadUsage(context, prepared.problem);
 
   ErrorStream errors(context, options.progress || context.errorIsTerminal);
-  FetchListener listener;
-  listener.started = [&](int number, const Text& url) { errors.fetchStarted(number, url); };
-  listener.finished = [&](const FetchRecord& fetch) {
+  // --max-time bounds all fetches together: past it the fetch under way gives up and the rest
+  // are not made.
+  std::optional<CancelToken> deadline;
+  if (options.maxTimeSeconds > 0) {
+    deadline.emplace(CancelToken::Clock::now() + std::chrono::seconds(options.maxTimeSeconds));
+  }
+  Fetching fetching;
+  fetching.request = context.fetch;
+  fetching.control.cancel = deadline ? &*deadline : nullptr;
+  fetching.events.started = [&](int number, const Text& url) { errors.fetchStarted(number, url); };
+  fetching.events.finished = [&](const FetchRecord& fetch) {
     errors.line(context.locale.FromText(DiagnosticLine(fetch)));
   };
-  const BriefingOutcome outcome = RunBriefing(*prepared.request, listener, context.fetch,
-                                              std::chrono::seconds(options.maxTimeSeconds));
+  const BriefingRun run = RunBriefing(*prepared.request, fetching);
   errors.wipe();
 
+  const Text report = JoinReport(run.briefing);
   const std::string bytes =
-      options.encoding == OutputEncoding::Utf8 ? TextToUtf8(outcome.report) : outcome.report.str();
+      options.encoding == OutputEncoding::Utf8 ? TextToUtf8(report) : report.str();
   const bool written = WriteBriefing(context, options, bytes, errors);
-  const std::optional<int> delivery = Deliver(context, options, outcome, templateText, errors);
+  const std::optional<int> delivery =
+      Deliver(context, options, report, EveryFetchFailed(run), templateText, errors);
   if (!written) return kNotWritten;
-  return delivery.value_or(outcome.exitStatus);
+  return delivery.value_or(FetchesExitStatus(run));
 }
 
 }  // namespace tovrenic

@@ -21,7 +21,7 @@ struct CommandContext {
   LocaleEncoding locale = LocaleEncoding("UTF-8");
   std::function<bool(Stream, std::string_view)> write = WriteAll;
   bool errorIsTerminal = false;
-  RequestRoutine fetch = [](WebRequestCall& call) { return WebRequest(call); };
+  RequestRoutine fetch = DefaultRequest;
   PostSettings post;
 };
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/CommandLine.h"
-#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 
 namespace tovrenic {
 namespace {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "cli/LocaleText.h"
-#include "cli/TimeLimit.h"
-#include "web/RequestFailure.h"
+#include "web/RequestControl.h"
 
 namespace tovrenic {
 namespace {
@@ -59,19 +58,6 @@ std::string WithLfLineEnds(const std::string& text) {
     out += text[i];
   }
   return out;
-}
-
-// The status code of the final response's status line, 0 without one.
-int StatusCode(const WebRequestCall& call) {
-  const std::string& headers = call.responseHeaders.str();
-  const std::size_t blank = headers.find(' ');
-  if (blank == std::string::npos || headers.size() < blank + 4) return 0;
-  int code = 0;
-  for (std::size_t i = blank + 1; i < blank + 4; ++i) {
-    if (headers[i] < '0' || headers[i] > '9') return 0;
-    code = code * 10 + (headers[i] - '0');
-  }
-  return code;
 }
 
 // What the reply says about itself: errcode (or code) and errmsg (or msg), when it is JSON.
@@ -247,8 +233,8 @@ std::string WithoutUrlSecrets(std::string text, const std::string& url) {
 PostVerdict JudgeReply(const WebRequestCall& call) {
   PostVerdict verdict;
   const std::string status = TextToUtf8(call.statusText);
-  const int code = StatusCode(call);
-  if (code == 0 || call.statusText == FailureText(RequestFailure::kRead)) {
+  const int code = call.statusCode;
+  if (code == 0 || call.givenUp) {
     verdict.retry = !call.certificateRefused;
     verdict.reason = call.certificateRefused
                          ? status +
@@ -288,10 +274,12 @@ PostVerdict Attempt(const std::string& url, const std::string& body, const PostS
   // send the briefing elsewhere.
   call.verifyCertificate = true;
   call.noRedirect = true;
-  TransferTimeLimit limit(settings.attemptLimit);
-  const auto ran = limit.Run([&] { settings.request(call); });
+  CancelToken deadline(CancelToken::Clock::now() + settings.attemptLimit);
+  RequestControl control;
+  control.cancel = &deadline;
+  settings.request(call, control);
   PostVerdict verdict = JudgeReply(call);
-  if (ran == TransferTimeLimit::Outcome::GivenUp && !verdict.delivered) {
+  if (call.givenUp && !verdict.delivered) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings.attemptLimit);
     verdict = {false, true, "no answer within " + std::to_string(seconds.count()) + " s"};
   }

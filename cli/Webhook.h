@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "scrapers/Fetching.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
@@ -43,15 +44,13 @@ struct PostVerdict {
 };
 
 // Success is a 2xx status and, when the reply is a JSON object with an errcode (or else a code)
-// member, that member being 0.
+// member, that member being 0. No response, or one given up, is tried again.
 PostVerdict JudgeReply(const WebRequestCall& call);
 
 // The post with its retries. The waits and the request are given by the caller so that tests
 // neither sleep nor leave the machine; report gets one line per attempt (UTF-8, URL shown).
 struct PostSettings {
-  std::function<Text(WebRequestCall&)> request = [](WebRequestCall& call) {
-    return WebRequest(call);
-  };
+  RequestRoutine request = DefaultRequest;
   std::vector<std::chrono::seconds> retryWaits = {std::chrono::seconds(2),
                                                   std::chrono::seconds(10)};
   std::function<void(std::chrono::seconds)> wait;                     // sleeps when not given

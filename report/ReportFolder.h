@@ -12,6 +12,9 @@ struct ReportFolder {
   bool isRunDirectory = true;  // false: the user's documents folder stands in for it
 };
 
+// Where the report file goes in folder: folder followed by "/wx.txt".
+std::string ReportFilePath(const std::string& folder);
+
 // The run directory when the user may create files in it (a portable copy, the build folder);
 // otherwise, as for a program installed in a system folder, the user's documents folder.
 ReportFolder ChooseReportFolder(const std::string& runDirectory);

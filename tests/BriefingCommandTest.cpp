@@ -17,10 +17,11 @@
 #include "cli/CommandLine.h"
 #include "cli/ConfigFile.h"
 #include "cli/LocaleText.h"
-#include "report/Report.h"
+#include "scrapers/Queries.h"
 #include "tests/TextPrinters.h"
+#include "text/GbkText.h"
 #include "text/TextConversion.h"
-#include "web/PendingMessages.h"
+#include "web/RequestFailure.h"
 
 namespace tovrenic {
 namespace {
@@ -251,7 +252,7 @@ TEST(BriefingMessage, EveryLineBreakBecomesCrLfAsInTheWindowsInputBox) {
   };
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in.str());
-    EXPECT_EQ(MessageWithWindowLineBreaks(in), out);
+    EXPECT_EQ(WithCrLfLineEnds(in), out);
   }
 }
 
@@ -370,20 +371,27 @@ struct FakeSite {
   std::vector<std::string> urls;
 
   RequestRoutine routine() {
-    return [this](WebRequestCall& call) {
+    return [this](WebRequestCall& call, const RequestControl&) {
       urls.push_back(call.url.str());
       const int number = static_cast<int>(urls.size());
       const auto page = pages.find(call.url.str());
       if (page == pages.end() ||
           std::find(failing.begin(), failing.end(), number) != failing.end()) {
-        call.statusText = Gbk(u"711 发送请求失败!");
+        call.failure = RequestFailure::kSend;
+        call.statusText = FailureText(RequestFailure::kSend);
         return Text();
       }
       call.responseHeaders = Text("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n");
+      call.statusCode = 200;
       call.statusText = Text("200 OK");
       call.responseBytes = Bytes(page->second.str());
       return page->second;
     };
+  }
+  Fetching fetching() {
+    Fetching fetching;
+    fetching.request = routine();
+    return fetching;
   }
 };
 
@@ -401,23 +409,24 @@ BriefingRequest Beijing(std::optional<Text> message = std::nullopt) {
 TEST(BriefingRun, TheWindowsReportFromFourteenFetchesWithStatus0) {
   FakeSite site = BeijingSite();
   std::vector<std::string> events;
-  FetchListener listener;
-  listener.started = [&](int number, const Text& url) {
+  Fetching fetching = site.fetching();
+  fetching.events.started = [&](int number, const Text& url) {
     events.push_back("start " + std::to_string(number) + " " + url.str());
   };
-  listener.finished = [&](const FetchRecord& fetch) {
+  fetching.events.finished = [&](const FetchRecord& fetch) {
     events.push_back("done " + std::to_string(fetch.number) + " " +
-                     std::to_string(fetch.foundFields.size()));
+                     std::to_string(fetch.fields.size()));
   };
-  const BriefingOutcome outcome =
-      RunBriefing(Beijing(Text("Good morning\r\nStay warm")), listener, site.routine());
+  const BriefingRun run = RunBriefing(Beijing(Text("Good morning\r\nStay warm")), fetching);
 
-  EXPECT_EQ(outcome.report, JoinReport(kWeatherBlock, kNewsBlock,
-                                       DailyMessageBlock(Text("Good morning\r\nStay warm"))));
-  EXPECT_EQ(outcome.exitStatus, kAllFieldsFound);
-  ASSERT_EQ(outcome.fetches.size(), 14u);
-  EXPECT_EQ(outcome.fetches[13].url, Text("https://news.baidu.com/guonei"));
-  EXPECT_EQ(outcome.fetches[13].bytes, NewsPage().size());
+  EXPECT_EQ(JoinReport(run.briefing),
+            JoinReport(
+                {kWeatherBlock, kNewsBlock, DailyMessageBlock(Text("Good morning\r\nStay warm"))}));
+  EXPECT_EQ(FetchesExitStatus(run), kAllFieldsFound);
+  ASSERT_EQ(run.fetches.size(), 14u);
+  EXPECT_EQ(run.fetches[13].url, Text("https://news.baidu.com/guonei"));
+  EXPECT_EQ(run.fetches[13].bytes, NewsPage().size());
+  EXPECT_EQ(run.fetches[13].statusCode, 200);
 
   // Each fetch is finished before the next starts, with all its fields: fetch 5 with the range.
   std::vector<std::string> expected;
@@ -432,8 +441,9 @@ TEST(BriefingRun, TheWindowsReportFromFourteenFetchesWithStatus0) {
 
 TEST(BriefingRun, TheMessageBlockOnlyWithAMessageTheHeaderAloneForAnEmptyOne) {
   FakeSite site = BeijingSite();
-  EXPECT_EQ(RunBriefing(Beijing(), {}, site.routine()).report, kWeatherBlock + kNewsBlock);
-  EXPECT_EQ(RunBriefing(Beijing(Text()), {}, site.routine()).report,
+  EXPECT_EQ(JoinReport(RunBriefing(Beijing(), site.fetching()).briefing),
+            kWeatherBlock + kNewsBlock);
+  EXPECT_EQ(JoinReport(RunBriefing(Beijing(Text()), site.fetching()).briefing),
             kWeatherBlock + kNewsBlock + kDailyMessageHeader);
 }
 
@@ -457,16 +467,19 @@ TEST(BriefingRun, ExitStatusSaysWhetherFieldsAreEmptyOrEveryFetchFailed) {
     SCOPED_TRACE(c.what);
     FakeSite site = BeijingSite();
     c.change(site);
-    EXPECT_EQ(RunBriefing(Beijing(), {}, site.routine()).exitStatus, c.status);
+    EXPECT_EQ(FetchesExitStatus(RunBriefing(Beijing(), site.fetching())), c.status);
   }
 
   // Every fetch failed: the window's skeletons, and each record says so.
   FakeSite down;
-  const BriefingOutcome outcome = RunBriefing(Beijing(), {}, down.routine());
-  EXPECT_EQ(outcome.report, Gbk(u"早报\r\n\r\n平均气温：℃ \r\n最低最高：℃\r\n━━━━━━━━━━━━━━\r\n") +
-                                Text("1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
-  for (const FetchRecord& fetch : outcome.fetches) {
+  const BriefingRun run = RunBriefing(Beijing(), down.fetching());
+  EXPECT_TRUE(EveryFetchFailed(run));
+  EXPECT_EQ(JoinReport(run.briefing),
+            Gbk(u"早报\r\n\r\n平均气温：℃ \r\n最低最高：℃\r\n━━━━━━━━━━━━━━\r\n") +
+                Text("1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
+  for (const FetchRecord& fetch : run.fetches) {
     EXPECT_TRUE(fetch.failed);
+    EXPECT_EQ(fetch.failure, RequestFailure::kSend);
     EXPECT_EQ(fetch.statusText, Gbk(u"711 发送请求失败!"));
   }
 }
@@ -475,32 +488,35 @@ TEST(BriefingRun, WhenTheTimeRunsOutTheFetchUnderWayIsGivenUpAndWhatCameIsWritte
   FakeSite site = BeijingSite();
   const RequestRoutine answer = site.routine();
   int calls = 0;
-  const RequestRoutine routine = [&](WebRequestCall& call) {
-    if (++calls < 3) return answer(call);
-    // A server that drips: only giving up ends this fetch (a minute as a hang guard).
+  Fetching fetching;
+  fetching.request = [&](WebRequestCall& call, const RequestControl& control) {
+    if (++calls < 3) return answer(call, control);
+    // A server that drips: only the deadline ends this fetch (a minute as a hang guard).
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!GiveUpRequested() && std::chrono::steady_clock::now() < end) {
+    while (!control.StopRequested() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    call.givenUp = control.StopRequested();
+    call.failure = RequestFailure::kRead;
     call.statusText = Gbk(u"713 读取数据失败!");
     return Text();
   };
-  const BriefingOutcome outcome =
-      RunBriefing(Beijing(), {}, routine, std::chrono::milliseconds(1500));
-  EXPECT_FALSE(GiveUpRequested());  // lowered again, so the queries wrote their blocks
+  CancelToken deadline(CancelToken::Clock::now() + std::chrono::milliseconds(1500));
+  fetching.control.cancel = &deadline;
+  const BriefingRun run = RunBriefing(Beijing(), fetching);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(outcome.exitStatus, kTimeRanOut);
-  EXPECT_EQ(outcome.report,
+  EXPECT_EQ(FetchesExitStatus(run), kTimeRanOut);
+  EXPECT_EQ(JoinReport(run.briefing),
             Gbk(u"北京早报\r\n2026年12月11日　星期五\r\n平均气温：℃ \r\n最低最高：℃\r\n"
                 u"━━━━━━━━━━━━━━\r\n1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
-  ASSERT_EQ(outcome.fetches.size(), 14u);
-  EXPECT_FALSE(outcome.fetches[1].failed);
-  EXPECT_TRUE(outcome.fetches[2].givenUp);
-  for (std::size_t i = 3; i < 14; ++i) EXPECT_TRUE(outcome.fetches[i].notMade) << i;
-  EXPECT_EQ(DiagnosticLine(outcome.fetches[2]),
+  ASSERT_EQ(run.fetches.size(), 14u);
+  EXPECT_FALSE(run.fetches[1].failed);
+  EXPECT_TRUE(run.fetches[2].givenUp);
+  for (std::size_t i = 3; i < 14; ++i) EXPECT_TRUE(run.fetches[i].notMade) << i;
+  EXPECT_EQ(DiagnosticLine(run.fetches[2]),
             Text("fetch 3/14 https://www.tianqi.com/beijing: given up, --max-time ran out, 0 "
                  "bytes; empty: now value (the page is empty)"));
-  EXPECT_EQ(DiagnosticLine(outcome.fetches[13]),
+  EXPECT_EQ(DiagnosticLine(run.fetches[13]),
             Text("fetch 14/14 https://news.baidu.com/guonei: not made, --max-time had run out, "
                  "0 bytes; empty: headline 9 (the page is empty)"));
 }
@@ -510,14 +526,14 @@ TEST(BriefingRun, AFieldCutAtTheLimitIsNamedAndCountsAsAChangedPage) {
   const std::string huge(kFieldLimit + 10, 'x');
   site.pages["https://news.baidu.com/guonei"] =
       Text("&amp;a=2&pn=1\" target=\"_blank\">" + huge + "</a></li>") + NewsPage();
-  const BriefingOutcome outcome = RunBriefing(Beijing(), {}, site.routine());
-  EXPECT_EQ(outcome.exitStatus, kFieldsEmpty);
-  const std::string line = DiagnosticLine(outcome.fetches[5]).str();
+  const BriefingRun run = RunBriefing(Beijing(), site.fetching());
+  EXPECT_EQ(FetchesExitStatus(run), kFieldsEmpty);
+  const std::string line = DiagnosticLine(run.fetches[5]).str();
   EXPECT_NE(line.find("; found: headline 1; cut at 1 MiB: headline 1 (1048586 bytes between "
                       "`&amp;a=2&pn=1\" target=\"_blank\">` and `</a></li>`)"),
             std::string::npos)
       << line;
-  EXPECT_NE(outcome.report.view().find("1." + std::string(kFieldLimit, 'x') + "\r\n2.H2"),
+  EXPECT_NE(JoinReport(run.briefing).view().find("1." + std::string(kFieldLimit, 'x') + "\r\n2.H2"),
             std::string::npos);
 }
 
@@ -538,23 +554,24 @@ TEST(BriefingDiagnostics, OneLineNamesStatusBytesAndTheMissingMarkers) {
   fetch.url = Text("https://www.tianqi.com/beijing");
   fetch.statusText = Text("200 OK");
   fetch.bytes = 1;
-  fetch.foundFields = {"condition"};
+  fetch.fields = {field("condition", FieldOutcome::Found)};
   EXPECT_EQ(DiagnosticLine(fetch),
             Text("fetch 5/14 https://www.tianqi.com/beijing: 200 OK, 1 byte; found: condition"));
 
   fetch.bytes = 380;
-  fetch.emptyFields = {field("week text", FieldOutcome::LeftMarkerMissing),
-                       field("range span", FieldOutcome::RightMarkerMissing),
-                       field("now value", FieldOutcome::FoundEmpty),
-                       field("range", FieldOutcome::LeftMarkerMissing, true, "range span")};
+  // Empty fields first, then the found ones, each list in the order the fields were cut.
+  fetch.fields = {field("week text", FieldOutcome::LeftMarkerMissing),
+                  field("range span", FieldOutcome::RightMarkerMissing),
+                  field("condition", FieldOutcome::Found),
+                  field("now value", FieldOutcome::FoundEmpty),
+                  field("range", FieldOutcome::LeftMarkerMissing, true, "range span")};
   EXPECT_EQ(DiagnosticLine(fetch),
             Text("fetch 5/14 https://www.tianqi.com/beijing: 200 OK, 380 bytes; empty: week text "
                  "(no `<L>`), range span (no `</R>` behind `<L>`), now value (nothing between "
                  "`<L>` and `</R>`), range (the range span is empty); found: condition"));
 
   fetch.statusText = Text();
-  fetch.foundFields.clear();
-  fetch.emptyFields = {field("headline 1", FieldOutcome::LeftMarkerMissing, true)};
+  fetch.fields = {field("headline 1", FieldOutcome::LeftMarkerMissing, true)};
   EXPECT_EQ(DiagnosticLine(fetch),
             Text("fetch 5/14 https://www.tianqi.com/beijing: no status, 380 bytes; empty: "
                  "headline 1 (the page is empty)"));

@@ -1,30 +1,26 @@
-// The field observer of the briefing queries: why each field came out empty, reported against
-// the fetch whose page it was cut from, without changing what the queries write.
+// The fetch records of the briefing queries: why each field came out empty, reported against
+// the fetch whose page it was cut from, without changing the blocks the queries give.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "tests/TextPrinters.h"
 #include "text/TextConversion.h"
 
 namespace tovrenic {
 namespace {
 
-class Form : public FormInMemory {
- public:
-  Form() : FormInMemory(Gbk(u"北京")) {}
-};
+const TownSource kBeijing = [] { return Gbk(u"北京"); };
 
 // Fetch k gets page k (the last one again when they run out).
-PageFetch Pages(std::vector<Text> pages) {
+RequestRoutine Pages(std::vector<Text> pages) {
   auto calls = std::make_shared<std::size_t>(0);
-  return [pages = std::move(pages), calls](const Text&) {
+  return [pages = std::move(pages), calls](WebRequestCall&, const RequestControl&) {
     return pages[std::min((*calls)++, pages.size() - 1)];
   };
 }
@@ -42,14 +38,23 @@ void PrintTo(const Seen& seen, std::ostream* out) {
        << (seen.sourceEmpty ? " source empty" : "");
 }
 
+// Every field of every finished fetch, in the order they were cut.
 struct Recorder {
   std::vector<Seen> seen;
   std::vector<FieldReport> reports;
-  FieldObserver observer() {
-    return [this](const FieldReport& r) {
-      seen.push_back({r.fetch, r.name, r.outcome, r.sourceEmpty});
-      reports.push_back(r);
+  std::vector<FetchRecord> records;
+
+  Fetching fetching(std::vector<Text> pages) {
+    Fetching fetching;
+    fetching.request = Pages(std::move(pages));
+    fetching.events.finished = [this](const FetchRecord& record) {
+      records.push_back(record);
+      for (const FieldReport& r : record.fields) {
+        seen.push_back({record.number, r.name, r.outcome, r.sourceEmpty});
+        reports.push_back(r);
+      }
     };
+    return fetching;
   }
 };
 
@@ -63,9 +68,8 @@ TEST(BriefingFields, EachWeatherFieldSaysWhichMarkerItsPageLacked) {
       Text("<span><b>fine</B>"),                                     // right marker missing
       Gbk(u"<span><b>晴</b>-9 ~ 3℃</span>"),                         // range span and range
   };
-  Form form;
   Recorder recorder;
-  QueryWeather(form, Pages(pages), recorder.observer());
+  QueryWeather(kBeijing, recorder.fetching(pages));
   EXPECT_EQ(recorder.seen, (std::vector<Seen>{{1, "heading", Found, false},
                                               {2, "week text", LeftMarkerMissing, false},
                                               {3, "now value", FoundEmpty, false},
@@ -75,8 +79,7 @@ TEST(BriefingFields, EachWeatherFieldSaysWhichMarkerItsPageLacked) {
   // The markers reported are the ones searched for.
   EXPECT_EQ(recorder.reports[1].leftMarker, Text("d class=\"week\">"));
   EXPECT_EQ(recorder.reports[3].rightMarker, Text("</b"));
-  EXPECT_EQ(recorder.reports[5].source, "range span");
-  EXPECT_EQ(recorder.reports[5].rightMarker, Gbk(u"℃"));
+  EXPECT_EQ(recorder.records[4].fields.size(), 2u);  // the range with the range span
 }
 
 TEST(BriefingFields, TheRangeIsCutFromTheRangeSpanNotThePage) {
@@ -101,12 +104,15 @@ TEST(BriefingFields, TheRangeIsCutFromTheRangeSpanNotThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Form form;
     Recorder recorder;
-    QueryWeather(form, Pages({c.page}), recorder.observer());
+    QueryWeather(kBeijing, recorder.fetching({c.page}));
     ASSERT_EQ(recorder.seen.size(), 6u);
     EXPECT_EQ(std::vector<Seen>(recorder.seen.begin() + 4, recorder.seen.end()), c.fetch5);
   }
+  Recorder recorder;
+  QueryWeather(kBeijing, recorder.fetching({Text()}));
+  EXPECT_EQ(recorder.reports[5].source, "range span");
+  EXPECT_EQ(recorder.reports[5].rightMarker, Gbk(u"℃"));
 }
 
 TEST(BriefingFields, HeadlinesAreReportedAgainstTheirOwnFetch) {
@@ -115,37 +121,22 @@ TEST(BriefingFields, HeadlinesAreReportedAgainstTheirOwnFetch) {
   for (int n = 1; n <= 9; ++n) {
     full += Text("&amp;a=2&pn=" + std::to_string(n) + "\" target=\"_blank\">h</a></li>");
   }
-  Form form;
   Recorder recorder;
-  QueryNews(
-      form, Text(kDomesticNews),
-      Pages({full, Text("<html>moved</html>"), Text("&amp;a=2&pn=3\" target=\"_blank\">h"), full}),
-      recorder.observer());
+  QueryNews(Text(kDomesticNews),
+            recorder.fetching({full, Text("<html>moved</html>"),
+                               Text("&amp;a=2&pn=3\" target=\"_blank\">h"), full}));
   ASSERT_EQ(recorder.seen.size(), 9u);
   for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(n);
     const FieldOutcome expected = n == 2 ? LeftMarkerMissing : n == 3 ? RightMarkerMissing : Found;
-    EXPECT_EQ(recorder.seen[n - 1], (Seen{n, "headline " + std::to_string(n), expected, false}));
+    // News fetches keep their number in the briefing: 6 to 14.
+    EXPECT_EQ(recorder.seen[n - 1],
+              (Seen{kFirstNewsFetch + n - 1, "headline " + std::to_string(n), expected, false}));
   }
 }
 
-TEST(BriefingFields, AnObserverChangesNothingTheQueriesWrite) {
-  const std::vector<Text> weather = {Gbk(u"<meta content=\"天气网（www.tianqi.com）北京天气预报"),
-                                     Text("<span><b>x</b>")};
-  const Text news("&amp;a=2&pn=4\" target=\"_blank\">four</a></li>");
-  Form plain;
-  Form observed;
-  Recorder recorder;
-  QueryWeather(plain, Pages(weather));
-  QueryWeather(observed, Pages(weather), recorder.observer());
-  QueryNews(plain, Text(kWorldNews), Pages({news}));
-  QueryNews(observed, Text(kWorldNews), Pages({news}), recorder.observer());
-  EXPECT_EQ(observed.panels, plain.panels);
-  EXPECT_EQ(recorder.seen.size(), 15u);
-}
-
-// A field longer than the limit is cut on a character boundary, with or without an observer,
-// and the observer learns how long it was; the limit itself and less stay whole.
+// A field longer than the limit is cut on a character boundary, and the record says how long
+// it was; the limit itself and less stay whole.
 TEST(BriefingFields, AFieldOverTheLimitIsCutOnACharacterBoundary) {
   const std::string marker = "&amp;a=2&pn=1\" target=\"_blank\">";
   const std::string han = "\xB1\xB1";  // 北
@@ -166,15 +157,12 @@ TEST(BriefingFields, AFieldOverTheLimitIsCutOnACharacterBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Text page(marker + c.headline + "</a></li>");
-    Form plain;
-    Form observed;
     Recorder recorder;
-    QueryNews(plain, Text(kDomesticNews), Pages({page}));
-    QueryNews(observed, Text(kDomesticNews), Pages({page}), recorder.observer());
-    EXPECT_EQ(plain.panels, observed.panels);
-    const std::string& block = plain.panels[Panel::News].str();
-    ASSERT_EQ(block.rfind("1.", 0), 0u);
-    EXPECT_TRUE(block.compare(2, c.kept.size() + 4, c.kept + "\r\n2.") == 0);
+    const std::optional<Text> block = QueryNews(Text(kDomesticNews), recorder.fetching({page}));
+    ASSERT_TRUE(block);
+    const std::string& bytes = block->str();
+    ASSERT_EQ(bytes.rfind("1.", 0), 0u);
+    EXPECT_TRUE(bytes.compare(2, c.kept.size() + 4, c.kept + "\r\n2.") == 0);
     const FieldReport& headline = recorder.reports.front();
     EXPECT_EQ(headline.outcome, FieldOutcome::Found);
     EXPECT_EQ(headline.cutFrom, c.kept == c.headline ? 0 : c.headline.size());

@@ -38,8 +38,9 @@ Text EveryMarkerPage() {
   return page;
 }
 
-Text AnswerEveryFetch(WebRequestCall& call) {
+Text AnswerEveryFetch(WebRequestCall& call, const RequestControl&) {
   call.responseHeaders = Text("HTTP/1.1 200 OK\r\n\r\n");
+  call.statusCode = 200;
   call.statusText = Text("200 OK");
   static const Text page = EveryMarkerPage();
   return page;
@@ -324,9 +325,9 @@ TEST_F(BriefingPost, MaxTimeEndsADrippingFetchAndWritesTheBriefing) {
     while (connection.Send("x") && connection.Wait(std::chrono::milliseconds(200))) {
     }
   });
-  fetch = [&drip](WebRequestCall& call) {
+  fetch = [&drip](WebRequestCall& call, const RequestControl& control) {
     call.url = Text(drip.Url("/"));
-    return WebRequest(call);
+    return WebRequest(call, control);
   };
   const auto start = std::chrono::steady_clock::now();
   const CommandRun run = Command({"--max-time", "1", "--encoding", "utf-8"});

@@ -6,19 +6,21 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "net/RawServer.h"
-#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "tests/WebRequestTestSupport.h"
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
@@ -49,6 +51,12 @@ std::string Utf8ToGbk(const std::string& utf8) {
   return out;
 }
 
+// The news block of the fixture's page.
+const Text kGuoneiBlock =
+    Gbk(u"1.全国冬季供暖工作有序推进\r\n2.多地迎来今冬首场降雪\r\n3.高铁新线开通运营\r\n"
+        u"4.科技创新成果发布\r\n5.农业丰收数据出炉\r\n6.文化遗产保护新进展\r\n"
+        u"7.城市更新项目启动\r\n8.体育赛事精彩纷呈\r\n9.健康生活小贴士\r\n");
+
 class BriefingOverWebRequest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,22 +64,24 @@ class BriefingOverWebRequest : public ::testing::Test {
     ASSERT_NE(newsPage_.find("charset=gb2312"), std::string::npos);
     ASSERT_NE(newsPage_, ReadFixture("news-guonei.html"));  // converted, not UTF-8 any more
   }
-  void TearDown() override { ResetGiveUp(); }
-
-  // The fetch the queries get: a URL of either site goes to the local server with its path, and
+  // How the queries fetch: a URL of either site goes to the local server with its path, and
   // through the real request routine with the URL alone.
-  PageFetch LocalFetch() {
-    return [this](const Text& url) {
+  Fetching LocalFetching() {
+    Fetching fetching;
+    fetching.request = [this](WebRequestCall& call, const RequestControl& control) {
+      const Text url = call.url;
       fetched_.push_back(url.str());
       for (const std::string& origin :
            {std::string("https://") + kWeatherHost, std::string(kNewsRootUrl)}) {
         if (url.view().substr(0, origin.size()) == origin) {
-          return WebRequest(Text(site_.Url(url.view().substr(origin.size()))));
+          call.url = Text(site_.Url(url.view().substr(origin.size())));
+          return WebRequest(call, control);
         }
       }
       ADD_FAILURE() << "a URL of neither site: " << url.str();
       return Text();
     };
+    return fetching;
   }
 
   // Every request the site got: a GET of path with the default header lines, count times.
@@ -95,35 +105,73 @@ class BriefingOverWebRequest : public ::testing::Test {
                   }),
                   true};
   std::vector<std::string> fetched_;
-  FormInMemory form_;
 };
 
 TEST_F(BriefingOverWebRequest, WeatherBlockFromFiveFetchesOfAUtf8Page) {
-  form_.town = Gbk(u"北京");
-  QueryWeather(form_, LocalFetch());
+  const std::optional<Text> block = QueryWeather([] { return Gbk(u"北京"); }, LocalFetching());
   EXPECT_EQ(fetched_, std::vector<std::string>(5, "https://www.tianqi.com/beijing"));
   ExpectRequests("/beijing", 5);
   // The heading's and the range's markers are GBK: they match only in the converted page.
-  EXPECT_EQ(form_.panels[Panel::Weather], Gbk(u"北京早报\r\n"
-                                              u"2026年12月11日　星期五\r\n"
-                                              u"平均气温：-2℃ 晴\r\n"
-                                              u"最低最高：-9 ~ 3℃\r\n"
-                                              u"━━━━━━━━━━━━━━\r\n"));
+  EXPECT_EQ(block, Gbk(u"北京早报\r\n"
+                       u"2026年12月11日　星期五\r\n"
+                       u"平均气温：-2℃ 晴\r\n"
+                       u"最低最高：-9 ~ 3℃\r\n"
+                       u"━━━━━━━━━━━━━━\r\n"));
 }
 
 TEST_F(BriefingOverWebRequest, NewsBlockFromNineFetchesOfAGbkPage) {
-  QueryNews(form_, Text(kDomesticNews), LocalFetch());
+  const std::optional<Text> block = QueryNews(Text(kDomesticNews), LocalFetching());
   EXPECT_EQ(fetched_, std::vector<std::string>(9, "https://news.baidu.com/guonei"));
   ExpectRequests("/guonei", 9);
-  EXPECT_EQ(form_.panels[Panel::News], Gbk(u"1.全国冬季供暖工作有序推进\r\n"
-                                           u"2.多地迎来今冬首场降雪\r\n"
-                                           u"3.高铁新线开通运营\r\n"
-                                           u"4.科技创新成果发布\r\n"
-                                           u"5.农业丰收数据出炉\r\n"
-                                           u"6.文化遗产保护新进展\r\n"
-                                           u"7.城市更新项目启动\r\n"
-                                           u"8.体育赛事精彩纷呈\r\n"
-                                           u"9.健康生活小贴士\r\n"));
+  EXPECT_EQ(block, kGuoneiBlock);
+}
+
+// Two queries in one process, each with its own cancel token, as the window's nested clicks or
+// two front ends run them. The first hangs on a silent server and is cancelled; the second is
+// half-way through its nine fetches then, and ends with its whole block.
+TEST_F(BriefingOverWebRequest, CancellingOneQueryLeavesTheOther) {
+  std::promise<void> firstArrived;
+  RawServer silent([&firstArrived](RawServer::Connection& connection) {
+    connection.ReadRequest();
+    firstArrived.set_value();
+    connection.Wait(std::chrono::minutes(1));
+  });
+  CancelToken firstToken;
+  Fetching first;
+  first.control.cancel = &firstToken;
+  int firstFetches = 0;
+  first.request = [&](WebRequestCall& call, const RequestControl& control) {
+    ++firstFetches;
+    call.url = Text(silent.Url("/guonei"));
+    return WebRequest(call, control);
+  };
+
+  CancelToken secondToken;
+  Fetching second = LocalFetching();
+  second.control.cancel = &secondToken;
+  std::promise<void> firstEnded;
+  std::shared_future<void> firstEnd = firstEnded.get_future().share();
+  const RequestRoutine local = second.request;
+  second.request = [&](WebRequestCall& call, const RequestControl& control) {
+    if (fetched_.size() == 4) firstEnd.wait_for(std::chrono::seconds(30));
+    return local(call, control);
+  };
+
+  auto firstBlock =
+      std::async(std::launch::async, [&] { return QueryNews(Text(kWorldNews), first); });
+  auto secondBlock =
+      std::async(std::launch::async, [&] { return QueryNews(Text(kDomesticNews), second); });
+  ASSERT_EQ(firstArrived.get_future().wait_for(std::chrono::seconds(20)),
+            std::future_status::ready);
+  firstToken.Cancel();
+  EXPECT_EQ(firstBlock.get(), std::nullopt);
+  EXPECT_EQ(firstFetches, 1);
+  firstEnded.set_value();
+
+  const std::optional<Text> block = secondBlock.get();
+  EXPECT_EQ(block, kGuoneiBlock);
+  EXPECT_EQ(fetched_.size(), 9u);
+  EXPECT_FALSE(secondToken.StopRequested());
 }
 
 }  // namespace

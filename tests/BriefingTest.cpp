@@ -1,24 +1,21 @@
+// The weather and news queries as pure functions of where the town comes from and how to fetch:
+// no window, no form, a stand-in for the request routine.
+
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "tests/TextPrinters.h"
 #include "text/TextConversion.h"
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 
 namespace tovrenic {
 namespace {
-
-// The town 石家庄 unless a test changes it.
-class FakeForm : public FormInMemory {
- public:
-  FakeForm() : FormInMemory(Gbk(u"石家庄")) {}
-};
 
 // Serves the pages in turn (the last one again when they run out) and records the URLs.
 struct FakeSite {
@@ -26,12 +23,26 @@ struct FakeSite {
   std::vector<std::string> urls;
   std::function<void(int call)> onFetch;
 
-  PageFetch fetch() {
-    return [this](const Text& url) {
-      urls.push_back(url.str());
+  Fetching fetching() {
+    Fetching fetching;
+    fetching.request = [this](WebRequestCall& call, const RequestControl&) {
+      urls.push_back(call.url.str());
       if (onFetch) onFetch(static_cast<int>(urls.size()));
       if (pages.empty()) return Text();
       return pages[std::min(urls.size(), pages.size()) - 1];
+    };
+    return fetching;
+  }
+};
+
+// The town, with its reads counted.
+struct Town {
+  Text name = Gbk(u"石家庄");
+  int reads = 0;
+  TownSource source() {
+    return [this] {
+      ++reads;
+      return name;
     };
   }
 };
@@ -44,36 +55,33 @@ const Text kWeatherPage =
 
 const Text kSkeletonTail = Gbk(u"℃\r\n━━━━━━━━━━━━━━\r\n");
 
-class Briefing : public ::testing::Test {
+class BriefingQueries : public ::testing::Test {
  protected:
-  void TearDown() override { ResetGiveUp(); }
-  FakeForm form;
+  Town town;
   FakeSite site;
 };
 
-TEST_F(Briefing, WeatherBlockTakesOneFieldFromEachOfFiveFetches) {
+TEST_F(BriefingQueries, WeatherBlockTakesOneFieldFromEachOfFiveFetches) {
   site.pages = {kWeatherPage};
-  QueryWeather(form, site.fetch());
-  EXPECT_EQ(site.urls, std::vector<std::string>(5, "https://www.tianqi.com/shijiazhuang"));
-  EXPECT_EQ(form.townReads, 5);
-  EXPECT_EQ(form.panels[Panel::Weather],
+  EXPECT_EQ(QueryWeather(town.source(), site.fetching()),
             Gbk(u"石家庄早报\r\n2026年12月11日　星期五\r\n平均气温：3℃ 晴\r\n最低最高：-4 ~ 6" +
                 std::u16string(u"℃\r\n━━━━━━━━━━━━━━\r\n")));
+  EXPECT_EQ(site.urls, std::vector<std::string>(5, "https://www.tianqi.com/shijiazhuang"));
+  EXPECT_EQ(town.reads, 5);
 }
 
-TEST_F(Briefing, WeatherFieldsComeFromTheirOwnFetchOnly) {
+TEST_F(BriefingQueries, WeatherFieldsComeFromTheirOwnFetchOnly) {
   // Each page holds only the markers of one field; a field looked for in another copy would
   // come out empty.
   site.pages = {Gbk(u"<meta content=\"天气网（www.tianqi.com）A天气预报"),
                 Text("d class=\"week\">B</dd"), Text("class=\"now\"><b>C</b><i"),
                 Text("<span><b>D</b"), Text("<span><b>E</b>F")};
   site.pages.back() += Gbk(u"℃</span>");
-  QueryWeather(form, site.fetch());
-  EXPECT_EQ(form.panels[Panel::Weather],
+  EXPECT_EQ(QueryWeather(town.source(), site.fetching()),
             ConcatText(Gbk(u"A早报\r\nB\r\n平均气温：C℃ D\r\n最低最高：F"), kSkeletonTail));
 }
 
-TEST_F(Briefing, WeatherBlockIsWholeWhateverIsMissing) {
+TEST_F(BriefingQueries, WeatherBlockIsWholeWhateverIsMissing) {
   struct Case {
     const char* what;
     Text page;
@@ -91,21 +99,18 @@ TEST_F(Briefing, WeatherBlockIsWholeWhateverIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeForm fresh;
-    fresh.panels[Panel::Weather] = Text("old text");
     FakeSite pages;
     pages.pages = {c.page};
-    QueryWeather(fresh, pages.fetch());
-    EXPECT_EQ(fresh.panels[Panel::Weather], c.block);
+    EXPECT_EQ(QueryWeather(town.source(), pages.fetching()), c.block);
   }
 }
 
-TEST_F(Briefing, WeatherUrlFollowsTheTownAsItIsTypedMeanwhile) {
-  form.town = Text();
+TEST_F(BriefingQueries, WeatherUrlFollowsTheTownAsItIsTypedMeanwhile) {
+  town.name = Text();
   site.onFetch = [this](int call) {
-    if (call == 2) form.town = Gbk(u"北京");
+    if (call == 2) town.name = Gbk(u"北京");
   };
-  QueryWeather(form, site.fetch());
+  QueryWeather(town.source(), site.fetching());
   EXPECT_EQ(site.urls, (std::vector<std::string>{
                            "https://www.tianqi.com/", "https://www.tianqi.com/",
                            "https://www.tianqi.com/beijing", "https://www.tianqi.com/beijing",
@@ -121,41 +126,72 @@ Text NewsPage(std::initializer_list<int> numbers) {
   return page;
 }
 
-TEST_F(Briefing, NewsBlockNumbersNineHeadlinesFromNineFetches) {
+TEST_F(BriefingQueries, NewsBlockNumbersNineHeadlinesFromNineFetches) {
   site.pages = {NewsPage({5, 3, 1, 4, 2})};  // the order in the page does not matter
-  QueryNews(form, Text(kWorldNews), site.fetch());
-  EXPECT_EQ(site.urls, std::vector<std::string>(9, "https://news.baidu.com/guoji"));
   EXPECT_EQ(
-      form.panels[Panel::News],
+      QueryNews(Text(kWorldNews), site.fetching()),
       Gbk(u"1.标题1\r\n2.标题2\r\n3.标题3\r\n4.标题4\r\n5.标题5\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
+  EXPECT_EQ(site.urls, std::vector<std::string>(9, "https://news.baidu.com/guoji"));
 }
 
-TEST_F(Briefing, NewsHeadlinesStayAsCutAndEachClickReplacesTheBlock) {
+TEST_F(BriefingQueries, NewsHeadlinesStayAsCutAndEveryLineIsNumbered) {
   site.pages = {Text("&amp;a=2&pn=1\" target=\"_blank\">a\r\n<b>&amp;</b></a></li>")};
-  QueryNews(form, Text(kDomesticNews), site.fetch());
-  EXPECT_EQ(form.panels[Panel::News], Text("1.a\r\n<b>&amp;</b>\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7."
-                                           "\r\n8.\r\n9.\r\n"));
+  EXPECT_EQ(QueryNews(Text(kDomesticNews), site.fetching()),
+            Text("1.a\r\n<b>&amp;</b>\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
   FakeSite failing;
-  QueryNews(form, Text(kFinanceNews), failing.fetch());
-  EXPECT_EQ(failing.urls.front(), "https://news.baidu.com/finance");
-  EXPECT_EQ(form.panels[Panel::News],
+  EXPECT_EQ(QueryNews(Text(kFinanceNews), failing.fetching()),
             Text("1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
+  EXPECT_EQ(failing.urls.front(), "https://news.baidu.com/finance");
 }
 
-TEST_F(Briefing, GivingUpAbandonsTheRemainingFetchesAndLeavesThePanel) {
-  form.panels[Panel::Weather] = Text("before");
-  form.panels[Panel::News] = Text("before");
-  site.onFetch = [](int call) {
-    if (call == 2) RequestGiveUp();
+// A cancelled query (the window closed) makes no more fetches and gives no block, so that the
+// window's panel keeps its text.
+TEST_F(BriefingQueries, CancellingAbandonsTheRemainingFetchesAndGivesNoBlock) {
+  CancelToken token;
+  Fetching fetching = site.fetching();
+  fetching.control.cancel = &token;
+  site.onFetch = [&token](int call) {
+    if (call == 2) token.Cancel();
   };
-  QueryWeather(form, site.fetch());
+  EXPECT_EQ(QueryWeather(town.source(), fetching), std::nullopt);
   EXPECT_EQ(site.urls.size(), 2u);
-  EXPECT_EQ(form.panels[Panel::Weather], Text("before"));
 
   site.urls.clear();
-  QueryNews(form, Text(kDomesticNews), site.fetch());
+  EXPECT_EQ(QueryNews(Text(kDomesticNews), fetching), std::nullopt);
   EXPECT_TRUE(site.urls.empty());
-  EXPECT_EQ(form.panels[Panel::News], Text("before"));
+}
+
+// Past the deadline nothing is fetched, but the block is made with what came: the command
+// writes its briefing all the same.
+TEST_F(BriefingQueries, PastTheDeadlineNoFetchIsMadeAndTheBlockIsWhole) {
+  CancelToken past(CancelToken::Clock::now());
+  Fetching fetching = site.fetching();
+  fetching.control.cancel = &past;
+  std::vector<FetchRecord> records;
+  fetching.events.finished = [&records](const FetchRecord& record) { records.push_back(record); };
+  EXPECT_EQ(QueryNews(Text(kDomesticNews), fetching),
+            Text("1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
+  EXPECT_TRUE(site.urls.empty());
+  ASSERT_EQ(records.size(), 9u);
+  for (const FetchRecord& record : records) EXPECT_TRUE(record.notMade);
+}
+
+TEST(BriefingText, DailyMessageHeaderIsFortyGbkBytes) {
+  std::string expected;
+  for (int i = 0; i < 14; ++i) expected += "\xA9\xA5";
+  expected += "\r\n\xC3\xBF\xC8\xD5\xBC\xC4\xD3\xEF\r\n";  // 每日寄语
+  EXPECT_EQ(kDailyMessageHeader.str(), expected);
+  EXPECT_EQ(kDailyMessageHeader.size(), 40u);
+  EXPECT_EQ(DailyMessageBlock(Text()), kDailyMessageHeader);
+  EXPECT_EQ(DailyMessageBlock(Text(" a\r\nb ")).str(), expected + " a\r\nb ");
+}
+
+TEST(BriefingText, BlocksJoinWithNothingBetween) {
+  Briefing briefing{Text("w\r\n"), Text("n\r\n"), Text("d")};
+  EXPECT_EQ(JoinReport(briefing), Text("w\r\nn\r\nd"));
+  briefing.block(Panel::News) = Text();
+  EXPECT_EQ(JoinReport(briefing), Text("w\r\nd"));
+  EXPECT_EQ(JoinReport({}), Text());
 }
 
 }  // namespace

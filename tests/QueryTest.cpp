@@ -1,3 +1,8 @@
+// The window's queries as the buttons run them: each click with a cancel token of its own that
+// closing the window cancels, transfers on a worker while the window stays alive, input held
+// back until a request lets pending messages be handled, and a click made then running its own
+// query to the end before the interrupted one goes on.
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -10,14 +15,16 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/Queries.h"
 #include "net/RawServer.h"
-#include "report/Report.h"
-#include "web/PendingMessages.h"
+#include "scrapers/Briefing.h"
+#include "scrapers/Queries.h"
 #include "web/WebRequest.h"
 
 using namespace tovrenic;
@@ -63,6 +70,19 @@ class HeldTransfer {
   bool go_ = false;
 };
 
+QPushButton* Button(MainWindow& window, const char* name) {
+  return window.findChild<QPushButton*>(QString::fromUtf8(name));
+}
+
+// A click as the user makes it, run from the event loop.
+void ClickLater(MainWindow& window, const char* name) {
+  QTimer::singleShot(0, &window,
+                     [&window, name] { QTest::mouseClick(Button(window, name), Qt::LeftButton); });
+}
+
+const Text kNewsPage(
+    "&amp;a=2&pn=1\" target=\"_blank\">one</a></li>&amp;a=2&pn=2\" target=\"_blank\">two</a></li>");
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Closing)
@@ -71,10 +91,7 @@ class QueryTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    ApplyApplicationLook();
-    InstallRequestHooks();
-  }
+  void initTestCase() { ApplyApplicationLook(); }
 
   // Closing the window while a fetch hangs ends the query and the event loop promptly, and the
   // fetches still to come are never made.
@@ -88,21 +105,21 @@ class QueryTest : public QObject {
     QFETCH(Closing, how);
     testnet::RawServer server(testnet::Silent());
     MainWindow window;
+    int fetches = 0;
+    window.setRequestRoutine([&](WebRequestCall& call, const RequestControl& control) {
+      ++fetches;
+      call.url = Text(server.Url());
+      return WebRequest(call, control);
+    });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QLineEdit*>(QStringLiteral("城镇"))->setFocus();
 
     const Text newsBefore = window.panelText(Panel::News);
-    int fetches = 0;
     bool queryEnded = false;
     QElapsedTimer sinceClose;
     QTimer::singleShot(0, &window, [&] {
-      RunQuery(window, [&] {
-        QueryNews(window, Text(kDomesticNews), [&](const Text&) {
-          ++fetches;
-          return WebRequest(Text(server.Url()));
-        });
-      });
+      QTest::mouseClick(Button(window, "按钮1"), Qt::LeftButton);
       queryEnded = true;
     });
     QTimer::singleShot(500, &window, [&] {
@@ -117,7 +134,6 @@ class QueryTest : public QObject {
     QCOMPARE(fetches, 1);
     QVERIFY2(closeToExit < 3000, qPrintable(QString::number(closeToExit)));
     QVERIFY(window.panelText(Panel::News) == newsBefore);
-    QVERIFY(!GiveUpRequested());  // the window forgets it once its queries have ended
   }
 
   // Typing and clicks made while a page is on its way wait, and then run where the request lets
@@ -134,25 +150,23 @@ class QueryTest : public QObject {
     HeldTransfer held;
     bool heldMeanwhile = false;
     bool first = true;
-    QTimer::singleShot(0, &window, [&] {
-      RunQuery(window, [&] {
-        QueryNews(window, Text(kDomesticNews), [&](const Text&) {
-          if (!std::exchange(first, false)) return Text();
-          RunTransfer([&] {
-            QMetaObject::invokeMethod(&window, [&] {
-              QTest::keyClicks(town, QStringLiteral("ab"));
-              QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮7")),
-                                Qt::LeftButton);
-              heldMeanwhile = town->text() == QStringLiteral("石家庄") &&
-                              window.panelText(Panel::DailyMessage) == messageBefore;
-              held.Release();
-            });
-            held.Run();
-          });
-          HandlePendingMessages();
-          return Text();
+    window.setRequestRoutine([&](WebRequestCall&, const RequestControl& control) {
+      if (!std::exchange(first, false)) return Text();
+      control.RunTransfer([&] {
+        QMetaObject::invokeMethod(&window, [&] {
+          QTest::keyClicks(town, QStringLiteral("ab"));
+          QTest::mouseClick(Button(window, "按钮7"), Qt::LeftButton);
+          heldMeanwhile = town->text() == QStringLiteral("石家庄") &&
+                          window.panelText(Panel::DailyMessage) == messageBefore;
+          held.Release();
         });
+        held.Run();
       });
+      control.HandlePendingMessages();
+      return Text();
+    });
+    QTimer::singleShot(0, &window, [&] {
+      QTest::mouseClick(Button(window, "按钮1"), Qt::LeftButton);
       QCoreApplication::quit();
     });
     QCoreApplication::exec();
@@ -160,6 +174,63 @@ class QueryTest : public QObject {
     QVERIFY(heldMeanwhile);
     QCOMPARE(town->text(), QStringLiteral("石家庄ab"));
     QCOMPARE(window.panelText(Panel::DailyMessage), DailyMessageBlock(Text()));
+  }
+
+  // A click on 全国新闻 during the weather query's first fetch runs its nine fetches to the end
+  // before the weather query goes on; each writes its own panel. The town is read afresh at
+  // every weather fetch, so an edit made meanwhile takes effect from the next fetch on.
+  void aClickDuringAQueryRunsItsOwnQueryToTheEndFirst() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* town = window.findChild<QLineEdit*>(QStringLiteral("城镇"));
+    std::vector<std::string> urls;
+    window.setRequestRoutine([&](WebRequestCall& call, const RequestControl& control) {
+      urls.push_back(call.url.str());
+      if (urls.size() == 1) {
+        ClickLater(window, "按钮1");
+        QTimer::singleShot(0, &window, [town] { town->setText(QStringLiteral("北京")); });
+      }
+      control.HandlePendingMessages();
+      return call.url.view().find("baidu") != std::string_view::npos ? kNewsPage : Text();
+    });
+    QTimer::singleShot(0, &window, [&] {
+      QTest::mouseClick(Button(window, "按钮6"), Qt::LeftButton);
+      QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+
+    std::vector<std::string> expected = {"https://www.tianqi.com/shijiazhuang"};
+    expected.insert(expected.end(), 9, "https://news.baidu.com/guonei");
+    expected.insert(expected.end(), 4, "https://www.tianqi.com/beijing");
+    QCOMPARE(urls, expected);
+    QCOMPARE(window.panelText(Panel::News).str(),
+             std::string("1.one\r\n2.two\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
+    QVERIFY(window.panelText(Panel::Weather).view().ends_with("\r\n"));
+  }
+
+  // Closing the window while a query runs inside an interrupted one gives both up: neither
+  // makes another fetch nor writes its panel.
+  void closingDuringANestedQueryGivesBothUp() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Briefing before = window.panels();
+    int fetches = 0;
+    window.setRequestRoutine([&](WebRequestCall&, const RequestControl& control) {
+      ++fetches;
+      if (fetches == 1) ClickLater(window, "按钮2");
+      if (fetches == 2) QTimer::singleShot(0, &window, [&window] { window.close(); });
+      control.HandlePendingMessages();
+      return kNewsPage;
+    });
+    QTimer::singleShot(0, &window,
+                       [&] { QTest::mouseClick(Button(window, "按钮6"), Qt::LeftButton); });
+    QCoreApplication::exec();
+
+    QCOMPARE(fetches, 2);
+    QVERIFY(window.panels().weather == before.weather);
+    QVERIFY(window.panels().news == before.news);
   }
 };
 

@@ -20,8 +20,8 @@
 #include "app/Notice.h"
 #include "app/QtText.h"
 #include "app/ReportActions.h"
-#include "report/Report.h"
 #include "report/RunDirectory.h"
+#include "scrapers/Briefing.h"
 #include "tests/TypeText.h"
 
 using namespace tovrenic;

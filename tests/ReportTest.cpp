@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "report/Report.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 
@@ -72,19 +71,7 @@ class ReportFile : public ::testing::Test {
   std::string path_;
 };
 
-TEST(ReportText, DailyMessageHeaderIsFortyGbkBytes) {
-  std::string expected;
-  for (int i = 0; i < 14; ++i) expected += "\xA9\xA5";
-  expected += "\r\n\xC3\xBF\xC8\xD5\xBC\xC4\xD3\xEF\r\n";  // 每日寄语
-  EXPECT_EQ(kDailyMessageHeader.str(), expected);
-  EXPECT_EQ(kDailyMessageHeader.size(), 40u);
-  EXPECT_EQ(DailyMessageBlock(Text()), kDailyMessageHeader);
-  EXPECT_EQ(DailyMessageBlock(Text(" a\r\nb ")).str(), expected + " a\r\nb ");
-}
-
-TEST(ReportText, BlocksJoinWithNothingBetween) {
-  EXPECT_EQ(JoinReport(Text("w\r\n"), Text("n\r\n"), Text("d")), Text("w\r\nn\r\nd"));
-  EXPECT_EQ(JoinReport(Text(), Text(), Text()), Text());
+TEST(ReportFilePath, TheRunDirectoryAndWxTxt) {
   EXPECT_EQ(ReportFilePath(""), "/wx.txt");
   EXPECT_EQ(ReportFilePath("/opt/tovrenic"), "/opt/tovrenic/wx.txt");
 }

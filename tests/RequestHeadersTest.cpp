@@ -2,12 +2,12 @@
 
 #include "tests/TextPrinters.h"
 
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 
-#include "web/PendingMessages.h"
 #include "web/RequestHeaders.h"
 
 namespace tovrenic {
@@ -33,19 +33,15 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 const std::string kDefaultBlock = Lines({kUserAgent, kAccept, kEncoding, kLanguage, kCacheControl});
 
-// Installs a hook that counts its calls and answers `answer`; removes it after each test.
-class WithCountingHook : public ::testing::Test {
+// A control whose pending messages count their calls.
+class WithCountingControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPendingMessagesHook([this] {
-      ++calls;
-      return answer;
-    });
+    control.pendingMessages = [this] { ++calls; };
   }
-  void TearDown() override { SetPendingMessagesHook({}); }
 
   int calls = 0;
-  bool answer = true;
+  RequestControl control;
 };
 
 // --- BuildRequestHeaders ---------------------------------------------------------------------
@@ -174,7 +170,7 @@ TEST(TextLeftOfAndRightOf, FirstMarkerOnTheLeftLastOneOnTheRight) {
 
 // --- ProcessResponseHeaders ------------------------------------------------------------------
 
-using ProcessResponseHeadersTest = WithCountingHook;
+using ProcessResponseHeadersTest = WithCountingControl;
 
 TEST_F(ProcessResponseHeadersTest, Cases) {
   struct Case {
@@ -216,7 +212,7 @@ TEST_F(ProcessResponseHeadersTest, Cases) {
     Text received(c.receivedIn);
     Text location;
     Text send(c.sendIn);
-    ProcessResponseHeaders(Text(c.headers), c.mergeCookies, received, location, send);
+    ProcessResponseHeaders(Text(c.headers), c.mergeCookies, received, location, send, control);
     EXPECT_EQ(received, Text(c.receivedOut));
     EXPECT_EQ(location, Text(c.locationOut));
     EXPECT_EQ(send, Text(c.sendOut));
@@ -224,13 +220,19 @@ TEST_F(ProcessResponseHeadersTest, Cases) {
   }
 }
 
-TEST_F(ProcessResponseHeadersTest, GoesOnWhenTheHookAsksToGiveUp) {
-  answer = false;
+// Giving up is the request routine's to decide: the headers are taken whole all the same.
+TEST_F(ProcessResponseHeadersTest, GoesOnWhenTheQueryIsCancelled) {
+  CancelToken token;
+  control.cancel = &token;
+  control.pendingMessages = [this, &token] {
+    ++calls;
+    token.Cancel();
+  };
   Text received;
   Text location("/old");
   Text send;
   ProcessResponseHeaders(Text("Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nLocation: /new"), true,
-                         received, location, send);
+                         received, location, send, control);
   EXPECT_EQ(received, Text("a=1; b=2"));
   EXPECT_EQ(location, Text("/new"));
   EXPECT_EQ(calls, 3);
@@ -292,35 +294,29 @@ TEST(CookieName, TrimmedTextBeforeTheFirstEquals) {
   EXPECT_EQ(CookieName(Text("=v")), Text());
 }
 
-// --- PendingMessages -------------------------------------------------------------------------
+// --- RequestControl --------------------------------------------------------------------------
 
-TEST(PendingMessages, HookAnswersAndNoHookMeansGoOn) {
-  EXPECT_TRUE(HandlePendingMessages());
+TEST(RequestControl, PendingMessagesRunAndTheTokenDecides) {
+  EXPECT_TRUE(RequestControl{}.HandlePendingMessages());
   int calls = 0;
-  SetPendingMessagesHook([&calls] {
-    ++calls;
-    return false;
-  });
-  EXPECT_FALSE(HandlePendingMessages());
-  EXPECT_EQ(calls, 1);
-  SetPendingMessagesHook({});
-  EXPECT_TRUE(HandlePendingMessages());
-  EXPECT_EQ(calls, 1);
-}
+  CancelToken token;
+  RequestControl control;
+  control.cancel = &token;
+  control.pendingMessages = [&calls] { ++calls; };
+  EXPECT_TRUE(control.HandlePendingMessages());
+  token.Cancel();
+  EXPECT_FALSE(control.HandlePendingMessages());
+  EXPECT_EQ(calls, 2);
 
-TEST(PendingMessages, HookMayReplaceItselfWhileRunning) {
-  int second = 0;
-  SetPendingMessagesHook([&second] {
-    SetPendingMessagesHook([&second] {
-      ++second;
-      return true;
-    });
-    return false;
-  });
-  EXPECT_FALSE(HandlePendingMessages());
-  EXPECT_TRUE(HandlePendingMessages());
-  EXPECT_EQ(second, 1);
-  SetPendingMessagesHook({});
+  // A deadline stops the requests but is no cancel: the query still writes what came.
+  CancelToken past(CancelToken::Clock::now());
+  control.cancel = &past;
+  EXPECT_TRUE(past.StopRequested());
+  EXPECT_FALSE(past.CancelRequested());
+  EXPECT_FALSE(control.HandlePendingMessages());
+  CancelToken future(CancelToken::Clock::now() + std::chrono::hours(1));
+  control.cancel = &future;
+  EXPECT_TRUE(control.HandlePendingMessages());
 }
 
 }  // namespace

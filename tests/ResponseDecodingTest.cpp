@@ -8,7 +8,6 @@
 
 #include "regex/RegexObject.h"
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 #include "web/ResponseDecoding.h"
 
 namespace tovrenic {
@@ -20,20 +19,17 @@ const std::string kWeatherUtf8 = "今日天气";
 const std::string kWeatherGbk = "\xBD\xF1\xC8\xD5\xCC\xEC\xC6\xF8";
 const Text kTianqiGbk("\xCC\xEC\xC6\xF8");  // 天气, a marker the scrapers search for
 
-// Installs a hook that counts its calls; removes it after each test.
+// A control whose pending messages count their calls.
 class DecodeResponseBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPendingMessagesHook([this] {
-      ++calls;
-      return true;
-    });
+    control.pendingMessages = [this] { ++calls; };
   }
-  void TearDown() override { SetPendingMessagesHook({}); }
 
-  Text Decode(const std::string& body) { return DecodeResponseBody(Bytes(body), regex); }
+  Text Decode(const std::string& body) { return DecodeResponseBody(Bytes(body), regex, control); }
 
   RegexObject regex;
+  RequestControl control;
   int calls = 0;
 };
 

@@ -17,7 +17,6 @@
 #include "tests/WebRequestTestSupport.h"
 #include "text/TextConversion.h"
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
@@ -361,14 +360,17 @@ TEST_F(WebRequestTest, FailedBodyReadKeepsWhatWasReadAndStillWritesTheResponse) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetResponseBodyLimitForTesting(c.limit);
     RawServer server(testnet::Answer(c.answer));
     WebRequestCall call = Call(server.Url("/"));
     call.noRedirect = c.noRedirect;
+    if (c.limit > 0) call.bodyLimit = c.limit;
     MarkOutFields(call);
     EXPECT_EQ(WebRequest(call), Text(c.kept));
     EXPECT_EQ(call.responseBytes, Bytes(c.kept));
     EXPECT_EQ(call.statusText, Text(c.status));
+    // The text shows the status, as the routine writes it; the failure says the read stopped.
+    EXPECT_EQ(call.failure, c.kept == page ? RequestFailure::kNone : RequestFailure::kRead);
+    EXPECT_EQ(call.statusCode, std::stoi(c.status));
     EXPECT_EQ(call.responseHeaders, Text(c.answer.substr(0, c.answer.find("\r\n\r\n") + 4)));
     EXPECT_EQ(call.receivedCookies, Text("before=1sid=abc; lang=zh"));
     EXPECT_EQ(call.redirectLocation, Text("/next"));
@@ -532,98 +534,126 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
-// Pending messages, giving up, and the transfer on another thread
+// The request's control: pending messages, giving up, deadlines, the transfer on another thread
 
-TEST_F(WebRequestTest, WindowHandlesMessagesPerHeaderLineAfterDecodingAndOnTheWayOut) {
+TEST_F(WebRequestTest, ControlHandlesMessagesPerHeaderLineAfterDecodingAndOnTheWayOut) {
   int calls = 0;
-  SetPendingMessagesHook([&calls] {
-    ++calls;
-    return true;
-  });
+  RequestControl control;
+  control.pendingMessages = [&calls] { ++calls; };
   RawServer server(testnet::Answer(Response("200 OK", "X-A: 1\r\n", "<p>page</p>")));
 
   WebRequestCall call = Call(server.Url("/"));
-  EXPECT_EQ(WebRequest(call), Text("<p>page</p>"));
+  EXPECT_EQ(WebRequest(call, control), Text("<p>page</p>"));
   // One per header line (status line and empty last line included), one after the character
   // set step, one on the way out.
   EXPECT_EQ(calls, static_cast<int>(SplitText(call.responseHeaders, Text("\r\n")).size()) + 2);
   EXPECT_EQ(calls, 6);
+  EXPECT_EQ(call.failure, RequestFailure::kNone);
+  EXPECT_EQ(call.statusCode, 200);
+  EXPECT_FALSE(call.givenUp);
 
   // A failure before the response: only the call on the way out.
   calls = 0;
   WebRequestCall refused = Call("http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/");
-  WebRequest(refused);
+  WebRequest(refused, control);
   EXPECT_EQ(refused.statusText, kFailedSend);
+  EXPECT_EQ(refused.failure, RequestFailure::kSend);
+  EXPECT_EQ(refused.statusCode, 0);
   EXPECT_EQ(calls, 1);
 
   calls = 0;
   WebRequestCall badUrl = Call("ftp://127.0.0.1/");
-  WebRequest(badUrl);
+  WebRequest(badUrl, control);
+  EXPECT_EQ(badUrl.failure, RequestFailure::kUrl);
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(WebRequestTest, WindowAskingToGiveUpFailsTheCall) {
-  SetPendingMessagesHook([] { return false; });
+// The window is closed while its pending messages are handled, after the response came.
+TEST_F(WebRequestTest, CancellingWhileMessagesAreHandledFailsTheCall) {
+  CancelToken token;
+  RequestControl control;
+  control.cancel = &token;
+  control.pendingMessages = [&token] { token.Cancel(); };
   RawServer server(testnet::Answer(Response("200 OK", "", "page")));
   WebRequestCall call = Call(server.Url("/"));
-  EXPECT_EQ(WebRequest(call), Text());
+  EXPECT_EQ(WebRequest(call, control), Text());
   EXPECT_EQ(call.statusText, kFailedRead);
+  EXPECT_EQ(call.failure, RequestFailure::kRead);
+  EXPECT_TRUE(call.givenUp);
+  EXPECT_EQ(call.statusCode, 200);
   EXPECT_EQ(call.responseHeaders, Text("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n"));
 }
 
 TEST_F(WebRequestTest, TransferRunsThroughTheWaiterOnAnotherThread) {
   int waits = 0;
   std::thread::id transferThread;
-  SetTransferWaiter([&](const std::function<void()>& transfer) {
+  RequestControl control;
+  control.transferWaiter = [&](const std::function<void()>& transfer) {
     ++waits;
     std::thread worker([&] {
       transferThread = std::this_thread::get_id();
       transfer();
     });
     worker.join();
-  });
+  };
   RawServer server(
       testnet::Answer(Response("200 OK", "Set-Cookie: sid=abc; Path=/\r\n", "from a worker")));
   WebRequestCall call = Call(server.Url("/"));
-  EXPECT_EQ(WebRequest(call), Text("from a worker"));
+  EXPECT_EQ(WebRequest(call, control), Text("from a worker"));
   EXPECT_EQ(waits, 1);
   EXPECT_NE(transferThread, std::this_thread::get_id());
   EXPECT_EQ(call.statusText, Text("200 OK"));
   EXPECT_EQ(call.receivedCookies, Text("sid=abc"));
 }
 
+// A server that reads the request, says so, and then stays silent.
+class SilentAfterArrival {
+ public:
+  SilentAfterArrival()
+      : server_([this](RawServer::Connection& connection) {
+          connection.ReadRequest();
+          if (!std::exchange(signalled_, true)) arrived_.set_value();
+          connection.Wait(std::chrono::minutes(1));
+        }) {}
+  std::string Url() const { return server_.Url("/"); }
+  bool WaitForArrival() {
+    return arrival_.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  }
+
+ private:
+  std::promise<void> arrived_;
+  std::future<void> arrival_ = arrived_.get_future();
+  bool signalled_ = false;  // only the server's thread touches it
+  RawServer server_;
+};
+
 class WebRequestGiveUpTest : public WebRequestTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
+    control.cancel = &token;
     if (GetParam()) {
-      SetTransferWaiter([](const std::function<void()>& transfer) {
+      control.transferWaiter = [](const std::function<void()>& transfer) {
         std::thread worker(transfer);
         worker.join();
-      });
+      };
     }
   }
+  CancelToken token;
+  RequestControl control;
 };
 
-TEST_P(WebRequestGiveUpTest, GivingUpStopsATransferOnASilentServer) {
-  // The window gives up once the request has arrived and the transfer waits for an answer.
-  std::promise<void> arrived;
-  bool signalled = false;  // only the server's thread touches it
-  RawServer server([&arrived, &signalled](RawServer::Connection& connection) {
-    connection.ReadRequest();
-    if (!std::exchange(signalled, true)) arrived.set_value();
-    connection.Wait(std::chrono::minutes(1));
-  });
-  WebRequestCall call = Call(server.Url("/"));
+TEST_P(WebRequestGiveUpTest, CancellingStopsATransferOnASilentServer) {
+  // The window is closed once the request has arrived and the transfer waits for an answer.
+  SilentAfterArrival server;
+  WebRequestCall call = Call(server.Url());
   MarkOutFields(call);
   Clock::time_point asked;
-  std::thread window([&asked, request = arrived.get_future()] {
-    if (request.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
-      std::this_thread::sleep_for(milliseconds(100));
-    }
+  std::thread window([&] {
+    if (server.WaitForArrival()) std::this_thread::sleep_for(milliseconds(100));
     asked = Clock::now();
-    RequestGiveUp();
+    token.Cancel();
   });
-  const Text result = WebRequest(call);
+  const Text result = WebRequest(call, control);
   const auto returned = Clock::now();
   window.join();
   const double latency = std::chrono::duration<double>(returned - asked).count();
@@ -632,23 +662,82 @@ TEST_P(WebRequestGiveUpTest, GivingUpStopsATransferOnASilentServer) {
   EXPECT_LT(latency, 5.0);
   EXPECT_EQ(result, Text());
   EXPECT_EQ(call.statusText, kFailedReceive);
+  EXPECT_EQ(call.failure, RequestFailure::kReceive);
+  EXPECT_TRUE(call.givenUp);
   ExpectOutFieldsUnwritten(call);
 
-  // Still given up: the next call fails before anything goes out.
+  // Still cancelled: the next request of the query fails before anything goes out.
   RawServer untouched(testnet::Answer(Response("200 OK", "", "page")));
   WebRequestCall next = Call(untouched.Url("/"));
-  EXPECT_EQ(WebRequest(next), Text());
+  EXPECT_EQ(WebRequest(next, control), Text());
   EXPECT_EQ(next.statusText, kFailedSend);
+  EXPECT_TRUE(next.givenUp);
   EXPECT_EQ(untouched.connections(), 0);
 
-  ResetGiveUp();
+  // Another query's request, with a token of its own, goes its way.
   EXPECT_EQ(WebRequest(Text(untouched.Url("/"))), Text("page"));
+}
+
+// The deadline gives up the transfer under way at its time, without a thread to raise it.
+TEST_P(WebRequestGiveUpTest, TheDeadlineStopsATransferOnASilentServer) {
+  SilentAfterArrival server;
+  CancelToken deadline(Clock::now() + milliseconds(300));
+  RequestControl timed = control;
+  timed.cancel = &deadline;
+  WebRequestCall call = Call(server.Url());
+  const Text result = WebRequest(call, timed);
+  const auto late = Clock::now() - *deadline.deadline();
+  EXPECT_LT(std::chrono::duration<double>(late).count(), 5.0);
+  EXPECT_EQ(result, Text());
+  EXPECT_EQ(call.failure, RequestFailure::kReceive);
+  EXPECT_TRUE(call.givenUp);
+  EXPECT_FALSE(deadline.CancelRequested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Waiters, WebRequestGiveUpTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "OnAWorkerThread" : "Inline";
                          });
+
+// Two queries in one process, each with its own token: cancelling one leaves the other's
+// request waiting for its page, which then arrives whole.
+TEST_F(WebRequestTest, CancellingOneTokenLeavesAnotherQuerysRequest) {
+  SilentAfterArrival cancelled;
+  std::promise<void> answer;
+  std::promise<void> arrived;
+  RawServer waiting([&](RawServer::Connection& connection) {
+    connection.ReadRequest();
+    arrived.set_value();
+    answer.get_future().wait_for(std::chrono::seconds(20));
+    connection.Send(Response("200 OK", "", "the other page"));
+  });
+  CancelToken first;
+  CancelToken second;
+  RequestControl firstControl;
+  firstControl.cancel = &first;
+  RequestControl secondControl;
+  secondControl.cancel = &second;
+
+  WebRequestCall firstCall = Call(cancelled.Url());
+  WebRequestCall secondCall = Call(waiting.Url("/"));
+  auto firstResult =
+      std::async(std::launch::async, [&] { return WebRequest(firstCall, firstControl); });
+  auto secondResult =
+      std::async(std::launch::async, [&] { return WebRequest(secondCall, secondControl); });
+  ASSERT_TRUE(cancelled.WaitForArrival());
+  ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+  first.Cancel();
+  EXPECT_EQ(firstResult.get(), Text());
+  EXPECT_TRUE(firstCall.givenUp);
+  EXPECT_EQ(secondResult.wait_for(milliseconds(300)), std::future_status::timeout);
+  EXPECT_FALSE(second.StopRequested());
+
+  answer.set_value();
+  EXPECT_EQ(secondResult.get(), Text("the other page"));
+  EXPECT_EQ(secondCall.failure, RequestFailure::kNone);
+  EXPECT_FALSE(secondCall.givenUp);
+}
 
 // ---------------------------------------------------------------------------------------------
 // HTTPS, credentials, cookies and redirects against cpp-httplib

@@ -12,7 +12,6 @@
 
 #include "tests/TextPrinters.h"
 #include "text/TextConversion.h"
-#include "web/PendingMessages.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic::webtest {
@@ -90,16 +89,6 @@ inline double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Leaves the routine's global hooks as it found them: no hook, no waiter, no give-up, the real
-// body limit.
-class WebRequestTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    SetPendingMessagesHook(nullptr);
-    SetTransferWaiter(nullptr);
-    ResetGiveUp();
-    SetResponseBodyLimitForTesting(0);
-  }
-};
+class WebRequestTest : public ::testing::Test {};
 
 }  // namespace tovrenic::webtest

@@ -14,6 +14,7 @@ struct FailureRow {
 };
 
 constexpr std::array kFailureRows = {
+    FailureRow{RequestFailure::kNone, u""},
     FailureRow{RequestFailure::kPlatform, u"700 当前系统不支持WinHttp服务!"},
     FailureRow{RequestFailure::kUrl, u"701 解析URL地址失败!"},
     FailureRow{RequestFailure::kSession, u"702 创建WinHttp会话失败!"},

@@ -4,8 +4,11 @@
 
 namespace tovrenic {
 
-// The ways a request can fail, each with one failure text. There is no 706.
+// The ways a request can fail, each with one failure text, and "no failure". The failure
+// travels typed from where it happens to where it is decided on; only the request's statusText
+// carries its text. There is no 706.
 enum class RequestFailure {
+  kNone,          // the request got its response and read it whole
   kPlatform,      // 700: no HTTP client that speaks http and https
   kUrl,           // 701: the URL cannot be cracked
   kSession,       // 702
@@ -22,7 +25,7 @@ enum class RequestFailure {
   kCertificates,  // the certificate leniency could not be set (unnumbered text)
 };
 
-// The failure text written into the call's statusText, in GBK.
+// The failure text written into the call's statusText, in GBK; empty for kNone.
 const Text& FailureText(RequestFailure failure);
 
 }  // namespace tovrenic

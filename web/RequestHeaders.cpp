@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 
 namespace tovrenic {
 namespace {
@@ -129,7 +128,8 @@ Text TextRightOf(const Text& text, const Text& marker) {
 }
 
 void ProcessResponseHeaders(const Text& responseHeaders, bool mergeCookies, Text& receivedCookies,
-                            Text& redirectLocation, Text& sendCookies) {
+                            Text& redirectLocation, Text& sendCookies,
+                            const RequestControl& control) {
   const Text setCookie("Set-Cookie:");
   for (const Text& line : SplitText(responseHeaders, kLineEnd)) {
     // The name must be exactly "Set-Cookie": a lower-case set-cookie line is not collected.
@@ -144,7 +144,7 @@ void ProcessResponseHeaders(const Text& responseHeaders, bool mergeCookies, Text
       redirectLocation = TextMid(line, 11, TextLength(line) - 10);
     }
     // Whether the request should give up is decided by the request routine itself.
-    HandlePendingMessages();
+    control.HandlePendingMessages();
   }
 
   if (TextRight(receivedCookies, 2) == kCookieSeparator) {

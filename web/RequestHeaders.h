@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/Text.h"
+#include "web/RequestControl.h"
 #include "web/RequestMethod.h"
 
 namespace tovrenic {
@@ -16,10 +17,11 @@ Text TextLeftOf(const Text& text, const Text& marker);
 Text TextRightOf(const Text& text, const Text& marker);
 
 // Collects the cookies the response sets into receivedCookies and a Location line into
-// redirectLocation, and merges the cookies with sendCookies when asked. Lets pending messages
-// be handled once per header line.
+// redirectLocation, and merges the cookies with sendCookies when asked. Lets the control handle
+// pending messages once per header line.
 void ProcessResponseHeaders(const Text& responseHeaders, bool mergeCookies, Text& receivedCookies,
-                            Text& redirectLocation, Text& sendCookies);
+                            Text& redirectLocation, Text& sendCookies,
+                            const RequestControl& control = {});
 
 // Merges sent and received cookie items; both end up holding the merged set, which is returned.
 Text MergeCookies(Text& sentCookies, Text& receivedCookies);

@@ -12,7 +12,6 @@
 #include "text/IcuConverter.h"
 #include "text/TextConversion.h"
 #include "text/TextPrimitives.h"
-#include "web/PendingMessages.h"
 
 namespace tovrenic {
 namespace {
@@ -94,7 +93,7 @@ std::optional<Text> ConvertToGbk(const Bytes& body, const Text& charset) {
 
 }  // namespace
 
-Text DecodeResponseBody(const Bytes& body, RegexObject& regex) {
+Text DecodeResponseBody(const Bytes& body, RegexObject& regex, const RequestControl& control) {
   // The text before the first zero byte is what comes back unless the page is converted. Its
   // first 1024 bytes are the bytes before the first zero among the body's first 1024, so the
   // whole text is copied only when it is the result.
@@ -106,7 +105,7 @@ Text DecodeResponseBody(const Bytes& body, RegexObject& regex) {
   if (!charset.empty() && !TakenAsGbk(charset)) converted = ConvertToGbk(body, charset);
 
   // The request routine checks for give-up on its way out, not here.
-  HandlePendingMessages();
+  control.HandlePendingMessages();
   return converted ? std::move(*converted) : TextFromBytes(body);
 }
 

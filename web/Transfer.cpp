@@ -1,37 +1,22 @@
 #include "web/Transfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "text/TextPrimitives.h"
 #include "web/CurlHandles.h"
-#include "web/PendingMessages.h"
-#include "web/WebRequest.h"
 
 namespace tovrenic {
 namespace {
 
-std::atomic<std::size_t> responseBodyLimit{kResponseBodyLimit};
-
-// The transfer loop looks at the give-up flag at least this often, even if a wake-up were lost.
+// The transfer loop looks at its token at least this often, even if a wake-up were lost.
 constexpr Clock::duration kLongestPoll = std::chrono::milliseconds(250);
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          CompareText(Text(text.substr(0, prefix.size())), Text(prefix), false) == 0;
-}
-
-int StatusCode(std::string_view statusLine) {
-  const std::size_t blank = statusLine.find(' ');
-  int code = 0;
-  for (std::size_t i = blank + 1; blank != std::string_view::npos && i < statusLine.size() &&
-                                  i < blank + 4 && statusLine[i] >= '0' && statusLine[i] <= '9';
-       ++i) {
-    code = code * 10 + (statusLine[i] - '0');
-  }
-  return code;
 }
 
 bool HasValue(std::string_view headerLine) {
@@ -135,14 +120,27 @@ int OnTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
   return 0;
 }
 
-}  // namespace
-
-std::size_t ResponseBodyLimit() {
-  return responseBodyLimit;
+// How long the poll may sleep: until the idle limit, the token's deadline or the longest poll,
+// whichever comes first.
+Clock::duration PollWait(Clock::duration idleLeft, const CancelToken* cancel) {
+  Clock::duration wait = std::min(idleLeft, kLongestPoll);
+  if (cancel != nullptr && cancel->deadline()) {
+    wait = std::min(wait, std::max(Clock::duration::zero(), *cancel->deadline() - Clock::now()));
+  }
+  return wait;
 }
 
-void SetResponseBodyLimitForTesting(std::size_t limit) {
-  responseBodyLimit = limit > 0 ? limit : kResponseBodyLimit;
+}  // namespace
+
+int StatusCode(std::string_view statusLine) {
+  const std::size_t blank = statusLine.find(' ');
+  int code = 0;
+  for (std::size_t i = blank + 1; blank != std::string_view::npos && i < statusLine.size() &&
+                                  i < blank + 4 && statusLine[i] >= '0' && statusLine[i] <= '9';
+       ++i) {
+    code = code * 10 + (statusLine[i] - '0');
+  }
+  return code;
 }
 
 bool CollectInto(CURL* easy, Exchange& exchange) {
@@ -156,7 +154,8 @@ bool CollectInto(CURL* easy, Exchange& exchange) {
          Ok(curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L));
 }
 
-TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit) {
+TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit,
+                     CancelToken* cancel) {
   TransferEnd end;
   const MultiHandle multi(curl_multi_init());
   const Attachment attachment(multi.get(), easy);
@@ -164,11 +163,13 @@ TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit) 
     end.stopped = true;
     return end;
   }
-  const GiveUpWaker waker([handle = multi.get()] { curl_multi_wakeup(handle); });
+  std::optional<CancelToken::Waker> waker;
+  if (cancel != nullptr)
+    waker.emplace(*cancel, [handle = multi.get()] { curl_multi_wakeup(handle); });
 
   exchange.lastActivity = Clock::now();
   for (;;) {
-    if (GiveUpRequested()) {
+    if (cancel != nullptr && cancel->StopRequested()) {
       end.stopped = end.gaveUp = true;
       return end;
     }
@@ -184,7 +185,7 @@ TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit) 
       return end;
     }
     const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(std::min(idleLimit - idle, kLongestPoll));
+        std::chrono::ceil<std::chrono::milliseconds>(PollWait(idleLimit - idle, cancel));
     curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }
   int queued = 0;

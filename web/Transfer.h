@@ -2,24 +2,21 @@
 
 // The blocking part of a request: sending it, receiving the response and reading its body, with
 // the callbacks that collect what comes back and the poll loop that keeps the idle limit and
-// notices a request to give up.
+// notices when the request's cancel token tells it to give up.
 
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "web/RequestControl.h"
+#include "web/WebRequest.h"
 
 namespace tovrenic {
 
 using Clock = std::chrono::steady_clock;
-
-// A body is read into memory up to this size; a larger one ends as a failed read that keeps
-// what was read.
-constexpr std::size_t kResponseBodyLimit = std::size_t{256} << 20;
-
-// The limit in force (lowered by tests through SetResponseBodyLimitForTesting).
-std::size_t ResponseBodyLimit();
 
 // What the callbacks learn while the transfer runs. It lives in the request's frame and only the
 // transfer touches it until the transfer has ended.
@@ -63,8 +60,13 @@ struct TransferEnd {
 
 // Runs the transfer to its end. It touches nothing but its arguments, so it may run on another
 // thread. It ends when the client is done, when nothing moved for idleLimit (the send and
-// receive time-outs), or when giving up is asked for, which wakes the poll at once.
-TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit);
+// receive time-outs), or when the token tells it to stop: a cancel wakes the poll at once, and
+// the poll never sleeps past the token's deadline. Without a token it never gives up.
+TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit,
+                     CancelToken* cancel);
+
+// The status code of a status line ("HTTP/1.1 200 OK" gives 200), 0 without one.
+int StatusCode(std::string_view statusLine);
 
 enum class Phase { kComplete, kSend, kReceive, kRead };
 

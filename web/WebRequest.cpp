@@ -11,7 +11,6 @@
 #include "regex/RegexObject.h"
 #include "text/TextPrimitives.h"
 #include "web/CurlHandles.h"
-#include "web/PendingMessages.h"
 #include "web/RedirectsByHand.h"
 #include "web/RequestFailure.h"
 #include "web/RequestHeaders.h"
@@ -40,8 +39,9 @@ constexpr StepResult kStepDone = std::nullopt;
 // Everything one request owns while it is set up and runs; it stays in the request's frame, so
 // its handles are closed before the call returns, on every path.
 struct Request {
-  explicit Request(WebRequestCall& c) : call(c) {}
+  Request(WebRequestCall& c, const RequestControl& r) : call(c), control(r) {}
   WebRequestCall& call;
+  const RequestControl& control;
   CrackedUrl target;
   CURL* easy = nullptr;
   long long timeoutMs = kDefaultTimeoutMs;
@@ -110,7 +110,7 @@ StepResult OpenRequest(Request& request) {
   Exchange& exchange = request.exchange;
   exchange.followRedirects = !call.noRedirect;
   exchange.tunnels = !call.proxy.empty() && call.method != RequestMethod::kConnect;
-  exchange.bodyLimit = ResponseBodyLimit();
+  exchange.bodyLimit = call.bodyLimit;
   exchange.bodySize = request.sendsBody ? static_cast<curl_off_t>(request.body.size()) : 0;
   bool ok =
       Ok(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))) &&
@@ -280,14 +280,16 @@ StepResult SendAndReceive(Request& request) {
   RedirectsByHand redirects(easy, request.target, request.headerList.get(), call.userName,
                             call.password);
   const bool byHand = request.followsByHand;
+  CancelToken* const cancel = request.control.cancel;
   TransferEnd end;
-  RunTransfer([&end, easy, &exchange, idleLimit, &redirects, byHand] {
-    end = Transfer(easy, exchange, idleLimit);
+  request.control.RunTransfer([&end, easy, &exchange, idleLimit, &redirects, byHand, cancel] {
+    end = Transfer(easy, exchange, idleLimit, cancel);
     while (byHand && !end.stopped && exchange.endedAtHeaders && exchange.redirectPending &&
            redirects.Aim(exchange, kMaxRedirects)) {
-      end = Transfer(easy, exchange, idleLimit);
+      end = Transfer(easy, exchange, idleLimit, cancel);
     }
   });
+  request.call.givenUp = end.gaveUp;
 
   request.call.certificateRefused =
       request.call.verifyCertificate &&
@@ -296,7 +298,10 @@ StepResult SendAndReceive(Request& request) {
   if (phase == Phase::kSend) return StepFailure{RequestFailure::kSend};
   if (phase == Phase::kReceive) return StepFailure{RequestFailure::kReceive};
   if (end.gaveUp) return StepFailure{RequestFailure::kRead};
-  if (phase == Phase::kRead) request.call.statusText = FailureText(RequestFailure::kRead);
+  if (phase == Phase::kRead) {
+    request.call.failure = RequestFailure::kRead;
+    request.call.statusText = FailureText(RequestFailure::kRead);
+  }
   return kStepDone;
 }
 
@@ -309,16 +314,17 @@ bool TakeResponse(Request& request, RegexObject& regex, Text& result) {
   if (!exchange.headersDone) return false;
 
   call.responseHeaders = Text(std::move(exchange.headers));
+  call.statusCode = exchange.statusCode;
   const int lineEnd = FindText(call.responseHeaders, Text("\r\n"), 10);
   call.statusText = lineEnd == -1 ? Text() : TextMid(call.responseHeaders, 10, lineEnd - 10);
   ProcessResponseHeaders(call.responseHeaders, call.mergeCookies, call.receivedCookies,
-                         call.redirectLocation, call.sendCookies);
-  if (GiveUpRequested()) return true;
+                         call.redirectLocation, call.sendCookies, request.control);
+  if (request.control.StopRequested()) return true;
 
   // The body is handed back twice, as bytes and, unless it is converted, as the text: one
   // buffer serves both.
   call.responseBytes = Bytes(std::make_shared<const std::string>(std::move(exchange.body)));
-  result = DecodeResponseBody(call.responseBytes, regex);
+  result = DecodeResponseBody(call.responseBytes, regex, request.control);
   return true;
 }
 
@@ -328,12 +334,14 @@ struct PipelineEnd {
 };
 
 PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure) {
+  call.failure = failure.failure;
   call.statusText = FailureText(failure.failure);
   return {failure.leave, false};
 }
 
-PipelineEnd RunPipeline(WebRequestCall& call, RegexObject& regex, Text& result) {
-  Request request(call);
+PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control, RegexObject& regex,
+                        Text& result) {
+  Request request(call, control);
   for (const Step step : kSetUpSteps) {
     if (const StepResult failed = step(request)) return Fail(call, *failed);
   }
@@ -343,32 +351,36 @@ PipelineEnd RunPipeline(WebRequestCall& call, RegexObject& regex, Text& result) 
 
 }  // namespace
 
-Text WebRequest(WebRequestCall& call) {
+Text WebRequest(WebRequestCall& call, const RequestControl& control) {
   // The request's own regular-expression object, used by the body decoding.
   RegexObject regex;
+  call.failure = RequestFailure::kNone;
+  call.statusCode = 0;
+  call.givenUp = false;
   if (!HttpClientReady()) {
-    call.statusText = FailureText(RequestFailure::kPlatform);
+    Fail(call, StepFailure{RequestFailure::kPlatform});
     return Text();
   }
 
   Text result;
-  const PipelineEnd end = RunPipeline(call, regex, result);
+  const PipelineEnd end = RunPipeline(call, control, regex, result);
   if (end.leave == Leave::kAtOnce) return Text();
 
-  // The handles are closed. On the way out the window may handle its pending messages; if the
-  // request is to give up (also when that was asked for after the response headers were
+  // The handles are closed. On the way out the front end may handle its pending messages; if
+  // the request is to give up (also when that was asked for after the response headers were
   // taken), the call ends as a failed read with no text.
-  if (!HandlePendingMessages()) {
-    if (end.answered) call.statusText = FailureText(RequestFailure::kRead);
+  if (!control.HandlePendingMessages()) {
+    call.givenUp = true;
+    if (end.answered) Fail(call, StepFailure{RequestFailure::kRead});
     return Text();
   }
   return result;
 }
 
-Text WebRequest(const Text& url) {
+Text WebRequest(const Text& url, const RequestControl& control) {
   WebRequestCall call;
   call.url = url;
-  return WebRequest(call);
+  return WebRequest(call, control);
 }
 
 }  // namespace tovrenic

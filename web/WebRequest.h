@@ -3,9 +3,15 @@
 #include <cstddef>
 
 #include "text/Text.h"
+#include "web/RequestControl.h"
+#include "web/RequestFailure.h"
 #include "web/RequestMethod.h"
 
 namespace tovrenic {
+
+// A body is read into memory up to this size; a larger one ends as a failed read that keeps what
+// was read.
+inline constexpr std::size_t kResponseBodyLimit = std::size_t{256} << 20;
 
 // The parameters of one request, in calling order, named as the request routine knows them.
 // in: read only; in/out: read, and written at the steps that say so; out: written only at the
@@ -36,19 +42,23 @@ struct WebRequestCall {
   // fetch; on, the server's certificate and host name are verified against the system's trusted
   // authorities, or against the bundle that SSL_CERT_FILE (and the folder SSL_CERT_DIR) names,
   // as OpenSSL's own tools take them.
-  bool verifyCertificate = false;   // in
-  bool certificateRefused = false;  // out: the verification refused the server
+  bool verifyCertificate = false;              // in
+  bool certificateRefused = false;             // out: the verification refused the server
+  std::size_t bodyLimit = kResponseBodyLimit;  // in: tests lower it to reach it
+  // What callers decide on, never by comparing statusText with a failure text:
+  // the failure whose text went into statusText, or kNone; kRead also when the body read stopped
+  // early and statusText was then overwritten with the status text, as the routine does.
+  RequestFailure failure = RequestFailure::kNone;  // out
+  int statusCode = 0;    // out: the final response's status code; 0 when none came
+  bool givenUp = false;  // out: the request's control stopped it (cancelled, or its deadline)
 };
 
 // Fetches one URL and returns the body decoded into GBK text; empty text after a failure (the
-// part read so far after a failed body read), with the failure text in call.statusText.
-Text WebRequest(WebRequestCall& call);
+// part read so far after a failed body read), with the failure text in call.statusText. The
+// control says how the transfer waits, where pending messages are handled, and when to give up.
+Text WebRequest(WebRequestCall& call, const RequestControl& control = {});
 
 // The scrapers' form: the URL alone, every other parameter left out.
-Text WebRequest(const Text& url);
-
-// Lowers the response body limit so that tests reach it without a 256 MiB body; 0 restores the
-// real limit.
-void SetResponseBodyLimitForTesting(std::size_t limit);
+Text WebRequest(const Text& url, const RequestControl& control = {});
 
 }  // namespace tovrenic
