@@ -10,7 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/LocaleText.h"
-#include "cli/Terminal.h"
+#include "cli/InputFile.h"
 #include "scrapers/Briefing.h"
 #include "text/Text.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/ConfigFile.h"
+#include "cli/InputFile.h"
 #include "report/ReportFile.h"
 
 namespace tovrenic {
@@ -65,15 +66,22 @@ int BadUsage(const CommandContext& context, const std::string& problem) {
   return kBadUsage;
 }
 
-// The configuration file's options under the command line's. The default file may be missing;
-// one named with --config may not. A problem for the usage message, or nothing.
+// The configuration file's options under the command line's. A file named with --config must be
+// read. The default file may be missing; one that cannot be read (a HOME kept across sudo that
+// the user may not enter) gets a warning, as git and curl treat their own defaults, and the
+// run goes on without it. A problem for the usage message, or nothing.
 std::optional<std::string> Configure(CommandLine& line, const CommandContext& context) {
   const std::optional<std::string> path = line.configFile ? line.configFile : DefaultConfigPath();
   if (!path) return std::nullopt;
   const FileRead read = ReadFileBounded(*path, kInputFileLimit);
   if (!read.bytes) {
-    if (!line.configFile && read.missing) return std::nullopt;
-    return UnreadFileProblem("configuration file", *path, read);
+    const std::string problem = UnreadFileProblem("configuration file", *path, read);
+    if (line.configFile) return problem;
+    if (!read.missing) {
+      context.write(Stream::Error, context.locale.FromUtf8("tovrenic-briefing: warning: " +
+                                                           problem + "; going on without it\n"));
+    }
+    return std::nullopt;
   }
   const ConfigFile config = ParseConfigFile(*read.bytes, *path, context.locale);
   if (!config.problem.empty()) return config.problem;

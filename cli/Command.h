@@ -11,7 +11,7 @@
 
 #include "cli/BriefingCommand.h"
 #include "cli/LocaleText.h"
-#include "cli/Terminal.h"
+#include "cli/System.h"
 #include "cli/Webhook.h"
 
 namespace tovrenic {

@@ -1,6 +1,6 @@
 #include "cli/ConfigFile.h"
 
-#include "cli/Terminal.h"
+#include "cli/System.h"
 
 namespace tovrenic {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "cli/Terminal.h"
+#include "cli/System.h"
 #include "text/IcuConverter.h"
 #include "text/TextConversion.h"
 

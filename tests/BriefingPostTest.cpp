@@ -309,6 +309,29 @@ TEST_F(BriefingPost, AConfigFileThatOthersMayReadIsWarnedAbout) {
             std::string::npos);
 }
 
+// A default file that cannot be read (here a folder in its place; for an ordinary user, a HOME
+// kept across sudo that they may not enter, as the command's end-to-end test shows) gets a
+// warning, and the run goes on without it; the same file named with --config is a bad usage.
+TEST_F(BriefingPost, AnUnreadableDefaultConfigFileIsWarnedAboutAndLeftOut) {
+  const std::string config = dir.File("tovrenic/briefing.conf");
+  ::mkdir(dir.File("tovrenic").c_str(), 0700);
+  ::mkdir(config.c_str(), 0700);
+  const CommandRun run = Command({"--town", "北京"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("tovrenic-briefing: warning: cannot read the configuration file " +
+                                  config + ": Is a directory; going on without it\n"))
+      << run.err;
+  EXPECT_NE(run.err.find("fetch 14/14 https://news.baidu.com/guonei:"), std::string::npos);
+  EXPECT_TRUE(run.out.starts_with("\xB1\xB1\xBE\xA9")) << run.out;  // 北京 in GBK
+
+  const CommandRun named = Command({"--config", config});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_TRUE(named.err.starts_with("tovrenic-briefing: cannot read the configuration file " +
+                                    config + ": Is a directory\nUsage: "))
+      << named.err;
+  EXPECT_TRUE(named.out.empty());
+}
+
 TEST_F(BriefingPost, AnEndlessMessageFileIsABadUsage) {
   const CommandRun run = Command({"--message-file", "/dev/zero"});
   EXPECT_EQ(run.status, 2);

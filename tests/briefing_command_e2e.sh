@@ -99,6 +99,28 @@ expect_status 1 "--output into a missing folder"
 grep -q 'cannot write .*no-such-folder/briefing.txt: No such file or directory' "$work/err" ||
   fail "no reason for the failed write"
 
+# HOME kept across sudo or setpriv: an ordinary user whose HOME is a folder they may not enter.
+# The default configuration file there cannot be read: a warning naming it and the reason, and
+# the run goes on without it; the same file named with --config is a bad usage.
+mkdir -p "$work/home/.config/tovrenic"
+printf 'town = 上海\n' >"$work/home/.config/tovrenic/briefing.conf"
+config=$work/home/.config/tovrenic/briefing.conf
+as_nobody() {
+  status=0
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home" XDG_CONFIG_HOME= \
+    "$command" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
+as_nobody --town 北京
+expect_status 0 "an unreadable default configuration file"
+grep -qxF "tovrenic-briefing: warning: cannot read the configuration file $config: Permission denied; going on without it" \
+  "$work/err" || fail "no warning for the unreadable default configuration file"
+cmp -s "$work/expected-no-message" "$work/out" || fail "the briefing beside the warning"
+as_nobody --town 北京 --config "$config"
+expect_status 2 "an unreadable configuration file named with --config"
+grep -qxF "tovrenic-briefing: cannot read the configuration file $config: Permission denied" \
+  "$work/err" || fail "no usage error for the unreadable --config"
+[[ ! -s $work/out ]] || fail "a briefing despite the unreadable --config"
+
 # Without a message no daily-message block; without --news the national section.
 briefing --town 北京
 expect_status 0 "no message"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/Terminal.h"
+#include "cli/System.h"
 #include "report/ReportFile.h"
 
 namespace tovrenic {
@@ -41,27 +41,25 @@ std::string LastSystemError() {
   return std::strerror(errno);
 }
 
-FileRead ReadFileBounded(const std::string& path, std::size_t limit) {
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, false, errno == ENOENT, std::strerror(errno)};
-  FileRead read;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read.reason = std::strerror(errno);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > limit) {
-      read.tooLarge = true;
-      break;
-    }
+FileReader::FileReader(const std::string& path) : standardInput_(path == "-") {
+  descriptor_ = standardInput_ ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    missing_ = errno == ENOENT;
+    reason_ = std::strerror(errno);
   }
-  if (!standardInput) ::close(fd);
-  if (read.reason.empty() && !read.tooLarge) read.bytes = std::move(bytes);
-  return read;
+}
+
+FileReader::~FileReader() {
+  if (descriptor_ >= 0 && !standardInput_) ::close(descriptor_);
+}
+
+long FileReader::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(descriptor_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) reason_ = std::strerror(errno);
+    return static_cast<long>(n);
+  }
 }
 
 std::optional<std::string> ConfigHome() {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/Terminal.h"
+#include "cli/System.h"
 #include "report/ReportFile.h"
 
 namespace tovrenic {
@@ -43,27 +43,25 @@ std::string LastSystemError() {
   return std::strerror(errno);
 }
 
-FileRead ReadFileBounded(const std::string& path, std::size_t limit) {
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? _fileno(stdin) : _open(path.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return {std::nullopt, false, errno == ENOENT, std::strerror(errno)};
-  if (standardInput) _setmode(fd, _O_BINARY);
-  FileRead read;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const int n = _read(fd, buffer, sizeof buffer);
-    if (n < 0) read.reason = std::strerror(errno);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > limit) {
-      read.tooLarge = true;
-      break;
-    }
+FileReader::FileReader(const std::string& path) : standardInput_(path == "-") {
+  descriptor_ = standardInput_ ? _fileno(stdin) : _open(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (descriptor_ < 0) {
+    missing_ = errno == ENOENT;
+    reason_ = std::strerror(errno);
+    return;
   }
-  if (!standardInput) _close(fd);
-  if (read.reason.empty() && !read.tooLarge) read.bytes = std::move(bytes);
-  return read;
+  if (standardInput_) _setmode(descriptor_, _O_BINARY);
+}
+
+FileReader::~FileReader() {
+  if (descriptor_ >= 0 && !standardInput_) _close(descriptor_);
+}
+
+long FileReader::Read(char* buffer, std::size_t size) {
+  const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+  const int n = _read(descriptor_, buffer, chunk);
+  if (n < 0) reason_ = std::strerror(errno);
+  return n;
 }
 
 std::optional<std::string> ConfigHome() {
