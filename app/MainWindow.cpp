@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/Controls.h"
 #include "app/Look.h"
 #include "app/PanelEdit.h"
 #include "app/PictureBox.h"
@@ -27,65 +28,11 @@
 namespace tovrenic {
 namespace {
 
-// The table of controls, in short names that stay in here.
-namespace table {
-
-enum class Kind { GroupBox, Label, TownBox, MessageInput, Button, PictureBox, Panel };
-enum class Font { Window, NewsButton, Heiti };
-enum class Ink { Black, Note };
-
-struct ControlSpec {
-  const char* name;
-  Kind kind;
-  const char* parent;  // the window when null
-  QRect place;         // relative to the parent
-  const char* text;
-  Font font;
-  Ink ink;
-};
-
-using enum Kind;
-using enum Font;
-using enum Ink;
-
-// Every control of the window; a parent comes before its children.
-// clang-format off
-const ControlSpec kControls[] = {
-    {"分组框1", GroupBox,     nullptr,   {11, 8, 464, 96},    "天气情况",       Window, Black},
-    {"标签1",   Label,        "分组框1", {24, 32, 157, 32},   "输入城市乡镇：", Window, Black},
-    {"城镇",    TownBox,      "分组框1", {129, 32, 172, 32},  "石家庄",         Window, Black},
-    {"按钮6",   Button,       "分组框1", {385, 32, 64, 32},   "查天气",         Window, Black},
-    {"分组框2", GroupBox,     nullptr,   {11, 112, 464, 160}, "新闻热点",       Window, Black},
-    {"标签2",   Label,        "分组框2", {24, 48, 93, 32},    "选择新闻类型：", Window, Black},
-    {"按钮1",   Button,       "分组框2", {128, 48, 80, 40},   "全国新闻",       NewsButton, Black},
-    {"按钮2",   Button,       "分组框2", {248, 48, 80, 40},   "国际新闻",       NewsButton, Black},
-    {"按钮3",   Button,       "分组框2", {368, 48, 80, 40},   "财经信息",       NewsButton, Black},
-    {"按钮8",   Button,       "分组框2", {128, 104, 80, 40},  "待添加",         NewsButton, Black},
-    {"分组框3", GroupBox,     nullptr,   {11, 293, 464, 128}, "每日寄语",       Window, Black},
-    {"寄语1",   MessageInput, "分组框3", {21, 26, 347, 62},   "",               Window, Black},
-    {"按钮7",   Button,       "分组框3", {386, 42, 63, 32},   "预览",           Window, Black},
-    {"标签3",   Label,        "分组框3", {157, 96, 296, 24},
-     "注：每日寄语内容默认为空，可以自定义自己的尾巴哦",                        Window, Note},
-    {"按钮4",   Button,       nullptr,   {40, 448, 80, 32},   "生成文本",       Window, Black},
-    {"按钮5",   Button,       nullptr,   {296, 448, 80, 32},  "一键复制",       Window, Black},
-    {"标签5",   Label,        nullptr,   {40, 488, 136, 24},
-     "注：文本生成在运行目录下",                                                Window, Note},
-    {"标签4",   Label,        nullptr,   {297, 488, 136, 24}, "注：粘贴到任何地方", Window, Note},
-    {"分组框4", GroupBox,     nullptr,   {488, 2, 376, 568},  "预览",           Window, Black},
-    {"图片框1", PictureBox,   "分组框4", {8, 16, 352, 592},   "",               Window, Black},
-    {"天气",    Panel,        "图片框1", {63, 60, 226, 84},   "石家庄早报",     Heiti,  Black},
-    {"新闻",    Panel,        "图片框1", {63, 144, 226, 264}, "新闻内容要先生成哦！", Heiti, Black},
-    {"寄语",    Panel,        "分组框4", {72, 424, 226, 84},  "",               Heiti,  Black},
-};
-// clang-format on
-
-}  // namespace table
-
-using table::ControlSpec;
-using table::Font;
-using table::Ink;
-using table::kControls;
-using table::Kind;
+using controls::ControlRow;
+using controls::Controls;
+using controls::Font;
+using controls::Ink;
+using controls::Kind;
 
 // What each button runs when clicked.
 struct Binding {
@@ -179,7 +126,7 @@ PanelEdit* MakePanel(const QString& text, const QRect& place, QWidget* parent) {
 }
 
 // The one picture box takes the chat picture; chatPicture is empty after that.
-QWidget* MakeControl(const ControlSpec& row, QWidget* parent,
+QWidget* MakeControl(const ControlRow& row, QWidget* parent,
                      std::optional<PendingPicture>& chatPicture) {
   const QString text = QString::fromUtf8(row.text);
   switch (row.kind) {
@@ -253,7 +200,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
   const QFont fonts[] = {DefaultGuiFont(), NewsButtonFont(), PanelFont()};  // by Font
-  for (const ControlSpec& row : kControls) {
+  for (const ControlRow& row : Controls()) {
     QWidget* parent = row.parent ? control<QWidget>(row.parent) : this;
     QWidget* widget = MakeControl(row, parent, chatPicture);
     widget->setObjectName(QString::fromUtf8(row.name));

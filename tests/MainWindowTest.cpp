@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/ClassicStyle.h"
+#include "app/Controls.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/PanelEdit.h"
@@ -29,46 +30,14 @@ using namespace tovrenic;
 
 namespace {
 
-enum class Kind { GroupBox, Label, LineEdit, Button, PlainTextEdit, Panel, Picture };
+using controls::ControlRow;
+using controls::Controls;
+using controls::Kind;
 
-struct ControlRow {
-  const char* name;
-  Kind kind;
-  const char* parent;
-  QRect place;
-  const char* text;
-};
-
-// Every control of the window: name, kind, parent, place relative to the parent, initial text.
-const ControlRow kControls[] = {
-    {"分组框1", Kind::GroupBox, "MainWindow", {11, 8, 464, 96}, "天气情况"},
-    {"标签1", Kind::Label, "分组框1", {24, 32, 157, 32}, "输入城市乡镇："},
-    {"城镇", Kind::LineEdit, "分组框1", {129, 32, 172, 32}, "石家庄"},
-    {"按钮6", Kind::Button, "分组框1", {385, 32, 64, 32}, "查天气"},
-    {"分组框2", Kind::GroupBox, "MainWindow", {11, 112, 464, 160}, "新闻热点"},
-    {"标签2", Kind::Label, "分组框2", {24, 48, 93, 32}, "选择新闻类型："},
-    {"按钮1", Kind::Button, "分组框2", {128, 48, 80, 40}, "全国新闻"},
-    {"按钮2", Kind::Button, "分组框2", {248, 48, 80, 40}, "国际新闻"},
-    {"按钮3", Kind::Button, "分组框2", {368, 48, 80, 40}, "财经信息"},
-    {"按钮8", Kind::Button, "分组框2", {128, 104, 80, 40}, "待添加"},
-    {"分组框3", Kind::GroupBox, "MainWindow", {11, 293, 464, 128}, "每日寄语"},
-    {"寄语1", Kind::PlainTextEdit, "分组框3", {21, 26, 347, 62}, ""},
-    {"按钮7", Kind::Button, "分组框3", {386, 42, 63, 32}, "预览"},
-    {"标签3",
-     Kind::Label,
-     "分组框3",
-     {157, 96, 296, 24},
-     "注：每日寄语内容默认为空，可以自定义自己的尾巴哦"},
-    {"按钮4", Kind::Button, "MainWindow", {40, 448, 80, 32}, "生成文本"},
-    {"按钮5", Kind::Button, "MainWindow", {296, 448, 80, 32}, "一键复制"},
-    {"标签5", Kind::Label, "MainWindow", {40, 488, 136, 24}, "注：文本生成在运行目录下"},
-    {"标签4", Kind::Label, "MainWindow", {297, 488, 136, 24}, "注：粘贴到任何地方"},
-    {"分组框4", Kind::GroupBox, "MainWindow", {488, 2, 376, 568}, "预览"},
-    {"图片框1", Kind::Picture, "分组框4", {8, 16, 352, 592}, ""},
-    {"天气", Kind::Panel, "图片框1", {63, 60, 226, 84}, "石家庄早报"},
-    {"新闻", Kind::Panel, "图片框1", {63, 144, 226, 264}, "新闻内容要先生成哦！"},
-    {"寄语", Kind::Panel, "分组框4", {72, 424, 226, 84}, ""},
-};
+// A control's parent by name: the window's own for the top-level ones.
+QString ParentName(const ControlRow& row) {
+  return QString::fromUtf8(row.parent != nullptr ? row.parent : "MainWindow");
+}
 
 QString ControlText(QWidget* widget, Kind kind) {
   switch (kind) {
@@ -76,15 +45,15 @@ QString ControlText(QWidget* widget, Kind kind) {
       return qobject_cast<QGroupBox*>(widget)->title();
     case Kind::Label:
       return qobject_cast<QLabel*>(widget)->text();
-    case Kind::LineEdit:
+    case Kind::TownBox:
       return qobject_cast<QLineEdit*>(widget)->text();
     case Kind::Button:
       return qobject_cast<QPushButton*>(widget)->text();
-    case Kind::PlainTextEdit:
+    case Kind::MessageInput:
       return qobject_cast<QPlainTextEdit*>(widget)->toPlainText();
     case Kind::Panel:
       return qobject_cast<QTextEdit*>(widget)->toPlainText();
-    case Kind::Picture:
+    case Kind::PictureBox:
       break;
   }
   return {};
@@ -96,15 +65,15 @@ bool IsKind(QWidget* widget, Kind kind) {
       return qobject_cast<QGroupBox*>(widget);
     case Kind::Label:
       return qobject_cast<QLabel*>(widget);
-    case Kind::LineEdit:
+    case Kind::TownBox:
       return qobject_cast<QLineEdit*>(widget);
     case Kind::Button:
       return qobject_cast<QPushButton*>(widget);
-    case Kind::PlainTextEdit:
+    case Kind::MessageInput:
       return qobject_cast<QPlainTextEdit*>(widget);
     case Kind::Panel:
       return qobject_cast<QTextEdit*>(widget);
-    case Kind::Picture:
+    case Kind::PictureBox:
       return dynamic_cast<PictureBox*>(widget);
   }
   return false;
@@ -215,18 +184,21 @@ class MainWindowTest : public QObject {
   void init() { showFresh(); }
   void cleanup() { window_.reset(); }
 
+  // The window is built from its own table of controls; every row is there as it says.
   void everyControlHasItsNameParentPlaceAndText() {
-    for (const ControlRow& row : kControls) {
+    QCOMPARE(Controls().size(), std::size_t{23});
+    for (const ControlRow& row : Controls()) {
+      QCOMPARE(window_->findChildren<QWidget*>(QString::fromUtf8(row.name)).size(), 1);
       QWidget* widget = control(row.name);
       QVERIFY2(IsKind(widget, row.kind), row.name);
-      QCOMPARE(widget->parentWidget()->objectName(), QString::fromUtf8(row.parent));
+      QCOMPARE(widget->parentWidget()->objectName(), ParentName(row));
       QCOMPARE(widget->geometry(), row.place);
-      if (row.kind != Kind::Picture)
+      if (row.kind != Kind::PictureBox)
         QCOMPARE(ControlText(widget, row.kind), QString::fromUtf8(row.text));
       QVERIFY2(widget->isVisible() && widget->isEnabled(), row.name);
       // Buttons and edit boxes are tab stops; labels, group boxes and the picture are not.
-      const bool tabStop = row.kind == Kind::Button || row.kind == Kind::LineEdit ||
-                           row.kind == Kind::PlainTextEdit || row.kind == Kind::Panel;
+      const bool tabStop = row.kind == Kind::Button || row.kind == Kind::TownBox ||
+                           row.kind == Kind::MessageInput || row.kind == Kind::Panel;
       QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), tabStop);
     }
     QCOMPARE(window_->findChildren<QPushButton*>().size(), 8);
@@ -316,7 +288,7 @@ class MainWindowTest : public QObject {
   void labelsButtonsAndGroupsHaveTheirColoursAndFonts() {
     const QColor face = ButtonFaceColour();
     QCOMPARE(window_->palette().color(QPalette::Window), face);
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : Controls()) {
       if (row.kind != Kind::Label) continue;
       auto* label = control<QLabel>(row.name);
       const bool note = QString::fromUtf8(row.text).startsWith(QStringLiteral("注："));
@@ -364,10 +336,10 @@ class MainWindowTest : public QObject {
     const QPoint offset = window_->frameGeometry().topLeft() - centred;
     QVERIFY(std::abs(offset.x()) <= frame.width() && std::abs(offset.y()) <= frame.height());
     // Every control fits the client area; only the picture box reaches below its group box.
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : Controls()) {
       QWidget* widget = control(row.name);
       QRect inWindow(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
-      if (row.kind == Kind::Picture) {
+      if (row.kind == Kind::PictureBox) {
         QCOMPARE(inWindow.bottom() - control("分组框4")->geometry().bottom(), 40);
         continue;
       }
@@ -507,7 +479,7 @@ class MainWindowTest : public QObject {
       return QRect(widget->mapTo(window_.get(), rect.topLeft()), rect.size());
     };
     QRegion background(window_->rect());
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : Controls()) {
       QWidget* widget = control(row.name);
       const QRect place = inWindow(widget, widget->rect());
       const QFontMetrics metrics = widget->fontMetrics();
@@ -519,7 +491,7 @@ class MainWindowTest : public QObject {
             QRect(place.topLeft(), QSize(kGroupCaptionLeft + textWidth, metrics.height()));
       } else if (row.kind == Kind::Label) {
         background -= QRect(place.topLeft(), QSize(textWidth, place.height()));
-      } else if (row.kind == Kind::Picture) {
+      } else if (row.kind == Kind::PictureBox) {
         background -= inWindow(widget, static_cast<PictureBox*>(widget)->pictureRect());
       } else {
         background -= place;

@@ -23,6 +23,7 @@
 
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
+#include "report/TemporaryFilePosix.h"
 
 namespace tovrenic {
 namespace {
@@ -417,9 +418,9 @@ TEST_F(ReportFile, LeftoversOfKilledWritesAreRemovedOnceAnHourOld) {
 
 // Told to end in the middle of a write (the CLI's SIGTERM from a scheduler, Ctrl+C), the writer
 // removes its temporary file, recognisable by its name, and the process ends by that signal;
-// the old report is whole.
+// the old report is whole. The child stops with its temporary file made and half written and
+// says so, so the signal always finds the write under way.
 TEST_F(ReportFile, TerminationDuringAWriteRemovesTheTemporaryFile) {
-  const std::string report(64 << 20, 'x');
   const auto besidesReport = [this] {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -427,36 +428,35 @@ TEST_F(ReportFile, TerminationDuringAWriteRemovesTheTemporaryFile) {
     }
     return names;
   };
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    WriteRaw(path_, "old report");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      RemoveTemporaryFileOnTermination();
-      ::_exit(WriteFileReplacing(path_, report).written ? 0 : 1);
-    }
-    // Caught with a file beside the report: the write is under way.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (besidesReport().empty() && ::waitpid(child, &status, WNOHANG) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ::kill(child, SIGSTOP);
-    const std::vector<std::string> underWay = besidesReport();
-    ::kill(child, underWay.empty() ? SIGKILL : SIGTERM);
-    ::kill(child, SIGCONT);
-    ::waitpid(child, &status, 0);
-    if (underWay.empty()) continue;
-    for (const std::string& name : underWay)
-      EXPECT_TRUE(name.starts_with(kTemporaryPrefix)) << name;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(besidesReport(), std::vector<std::string>());
-    const std::string left = ReadFile(path_);
-    EXPECT_TRUE(left == "old report" || left == report) << left.size() << " bytes";
-    return;
+  WriteRaw(path_, "old report");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    RemoveTemporaryFileOnTermination();
+    TemporaryFile temporary(dir_.string());
+    const char underWay =
+        temporary.fd() >= 0 && WriteToDescriptor(temporary.fd(), "half a rep") ? 'y' : 'n';
+    if (::write(ready[1], &underWay, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
   }
-  GTEST_SKIP() << "every write ended before it could be caught under way";
+  ::close(ready[1]);
+  char underWay = 0;
+  const bool told = ::read(ready[0], &underWay, 1) == 1;
+  ::close(ready[0]);
+  const std::vector<std::string> temporaries = besidesReport();
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  ASSERT_TRUE(told && underWay == 'y');
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_TRUE(temporaries[0].starts_with(kTemporaryPrefix)) << temporaries[0];
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(besidesReport(), std::vector<std::string>());
+  EXPECT_EQ(ReadFile(path_), "old report");
 }
 
 // ---- The documents folder ---------------------------------------------------------------
