@@ -29,7 +29,7 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 }  // namespace
 
 int RunProgram(int argc, char* argv[], const std::function<void(QWidget&)>& beforeShow) {
-  FixRunDirectory(ExecutableDirectory());
+  RunDirectory::Fix(ExecutableDirectory());
   RemoveTemporaryFileOnTermination();
 
   QtMessageHandler previous = qInstallMessageHandler(StartUpMessageHandler);

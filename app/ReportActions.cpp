@@ -50,7 +50,7 @@ Text BuildReportText(const MainWindow& window) {
 // The notice says where the file went only when it is not the run directory, where the note
 // under the button tells the user to look.
 void WriteReportFile(const MainWindow& window) {
-  const ReportFolder folder = ChooseReportFolder(RunDirectory());
+  const ReportFolder folder = ChooseReportFolder(RunDirectory::Path());
   const std::string path = ReportFilePath(folder.path);
   const QString shownPath = QFile::decodeName(QByteArray::fromStdString(path));
   const Text report = BuildReportText(window);

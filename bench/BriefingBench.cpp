@@ -139,7 +139,7 @@ struct Ports {
 
 // Our fourteen fetches, starting from empty caches (or with none at all).
 double OurRun(const Ports& ports, bool shared) {
-  ResetSharedCachesForTesting(shared);
+  SharedCaches::ResetForTesting(shared);
   Fetching fetching;
   fetching.request = [&ports](WebRequestCall& call, const RequestControl& control) {
     call.url = Text(ports.Url(call.url.str()));
@@ -237,6 +237,6 @@ int main(int argc, char** argv) {
   tovrenic::bench::LoopbackRun("TLSv1.2", runs);
   tovrenic::bench::LoopbackRun("TLSv1.3", runs);
   tovrenic::bench::LatencyRun(std::max(3, runs / 8));
-  tovrenic::ResetSharedCachesForTesting(true);
+  tovrenic::SharedCaches::ResetForTesting(true);
   curl_global_cleanup();
 }

@@ -126,7 +126,7 @@ void BM_WebRequestGet(benchmark::State& state) {
     call.url = tovrenic::Text(url);
     // A full handshake, as the floor's fresh handle makes: this compares the transfers alone
     // (the briefing benchmark measures what the shared TLS sessions save).
-    tovrenic::ResetSharedCachesForTesting();
+    tovrenic::SharedCaches::ResetForTesting();
     const auto start = Clock::now();
     const tovrenic::Text text = tovrenic::WebRequest(call);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -70,20 +70,39 @@ void RemoveStaleTemporaries(const std::wstring& folder) {
 }
 
 // The temporary file under way, for the console's control handler, which runs on a thread of
-// its own: a fixed buffer that changes only while the flag is down.
-wchar_t registeredPath[MAX_PATH * 4];
-std::atomic<bool> registered{false};
+// its own. Process-wide on purpose: the handler reaches nothing else. A fixed buffer that
+// changes only while the handler is shown no file.
+class RegisteredTemporary {
+ public:
+  // One temporary file at a time; a second write at the same time goes without.
+  bool Register(const std::wstring& path) {
+    bool free = false;
+    if (path.size() >= std::size(path_) || !claimed_.compare_exchange_strong(free, true)) {
+      return false;
+    }
+    std::wmemcpy(path_, path.c_str(), path.size() + 1);
+    shown_.store(true);
+    return true;
+  }
+  void Forget() {
+    shown_.store(false);
+    claimed_.store(false);
+  }
+  void Remove() const {
+    if (shown_.load()) DeleteFileW(path_);
+  }
+
+ private:
+  wchar_t path_[MAX_PATH * 4] = {};
+  std::atomic<bool> claimed_{false};
+  std::atomic<bool> shown_{false};
+};
+
+RegisteredTemporary registeredTemporary;
 
 BOOL WINAPI RemoveOnControl(DWORD) {
-  if (registered.load()) DeleteFileW(registeredPath);
+  registeredTemporary.Remove();
   return FALSE;  // the next handler, in the end the default one, ends the process
-}
-
-bool Register(const std::wstring& path) {
-  if (path.size() >= std::size(registeredPath) || registered.load()) return false;
-  std::wmemcpy(registeredPath, path.c_str(), path.size() + 1);
-  registered.store(true);
-  return true;
 }
 
 }  // namespace
@@ -124,7 +143,7 @@ WriteOutcome WriteFileReplacing(const std::string& path, const std::string& byte
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
-  const bool isRegistered = Register(temporary);
+  const bool isRegistered = registeredTemporary.Register(temporary);
 
   DWORD error = 0;
   std::size_t done = 0;
@@ -141,7 +160,7 @@ WriteOutcome WriteFileReplacing(const std::string& path, const std::string& byte
     error = GetLastError();
   }
   if (error != 0) DeleteFileW(temporary.c_str());
-  if (isRegistered) registered.store(false);
+  if (isRegistered) registeredTemporary.Forget();
   if (error != 0) return Failed(error);
   return {true, WriteFailure::None, 0, {}};
 }

@@ -3,20 +3,19 @@
 #include <string>
 
 namespace tovrenic {
-namespace {
-std::string& StoredRunDirectory() {
+
+std::string& RunDirectory::Stored() {
   static std::string directory;
   return directory;
 }
-}  // namespace
 
-void FixRunDirectory(const std::string& directory) {
-  StoredRunDirectory() = directory;
+void RunDirectory::Fix(const std::string& directory) {
+  Stored() = directory;
   ChangeCurrentDirectory(directory);
 }
 
-const std::string& RunDirectory() {
-  return StoredRunDirectory();
+const std::string& RunDirectory::Path() {
+  return Stored();
 }
 
 }  // namespace tovrenic

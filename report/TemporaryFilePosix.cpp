@@ -24,16 +24,41 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The name of the temporary file under way, for the signal handler: a fixed buffer, so that the
-// handler reads no memory that could be freed meanwhile. The buffer changes only while the flag
-// is down.
-char registeredPath[PATH_MAX];
-std::atomic<bool> registered{false};
+// The temporary file under way, for the signal handler. Process-wide on purpose: a signal handler
+// reaches nothing else. The name is kept in a fixed buffer, so that the handler reads no memory
+// that could be freed meanwhile, and the buffer changes only while the handler is shown no file.
+class RegisteredTemporary {
+ public:
+  // One temporary file at a time is registered; a second write at the same time goes without
+  // (its leftover, if any, is removed as stale later).
+  bool Register(const std::string& path) {
+    bool free = false;
+    if (path.size() >= sizeof path_ || !claimed_.compare_exchange_strong(free, true)) return false;
+    std::memcpy(path_, path.c_str(), path.size() + 1);
+    shown_.store(true);
+    return true;
+  }
+  void Forget() {
+    shown_.store(false);
+    claimed_.store(false);
+  }
+  // From the signal handler: no more than a load and an unlink.
+  void Remove() const {
+    if (shown_.load()) ::unlink(path_);
+  }
+
+ private:
+  char path_[PATH_MAX] = {};
+  std::atomic<bool> claimed_{false};
+  std::atomic<bool> shown_{false};
+};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+RegisteredTemporary registeredTemporary;
 
 extern "C" void RemoveAndEnd(int signal) {
   const int saved = errno;
-  if (registered.load()) ::unlink(registeredPath);
+  registeredTemporary.Remove();
   errno = saved;
   // The handler was reset to the default on entry: once this returns, the signal ends the
   // process as it would have without us.
@@ -58,15 +83,6 @@ class TerminationDeferred {
   sigset_t previous_;
 };
 
-// One temporary file at a time is registered; a second write at the same time goes without
-// (its leftover, if any, is removed as stale later).
-bool Register(const std::string& path) {
-  if (path.size() >= sizeof registeredPath || registered.load()) return false;
-  std::memcpy(registeredPath, path.c_str(), path.size() + 1);
-  registered.store(true);
-  return true;
-}
-
 }  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& folder)
@@ -77,7 +93,7 @@ TemporaryFile::TemporaryFile(const std::string& folder)
     error_ = errno;
     return;
   }
-  registered_ = Register(path_);
+  registered_ = registeredTemporary.Register(path_);
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -85,7 +101,7 @@ TemporaryFile::~TemporaryFile() {
   if (path_.empty() || error_ != 0) return;
   TerminationDeferred deferred;
   ::unlink(path_.c_str());
-  if (registered_) registered.store(false);
+  if (registered_) registeredTemporary.Forget();
 }
 
 int TemporaryFile::Close() {
@@ -98,7 +114,7 @@ int TemporaryFile::RenameTo(const std::string& path) {
   TerminationDeferred deferred;
   if (::rename(path_.c_str(), path.c_str()) != 0) return errno;
   // A signal between the rename and this finds no file of that name: nothing is removed.
-  if (registered_) registered.store(false);
+  if (registered_) registeredTemporary.Forget();
   path_.clear();
   return 0;
 }

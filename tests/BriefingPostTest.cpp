@@ -318,8 +318,9 @@ TEST_F(BriefingPost, AnUnreadableDefaultConfigFileIsWarnedAboutAndLeftOut) {
   ::mkdir(config.c_str(), 0700);
   const CommandRun run = Command({"--town", "北京"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(run.err.starts_with("tovrenic-briefing: warning: cannot read the configuration file " +
-                                  config + ": Is a directory; going on without it\n"))
+  EXPECT_TRUE(
+      run.err.starts_with("tovrenic-briefing: warning: cannot read the configuration file " +
+                          config + ": Is a directory; going on without it\n"))
       << run.err;
   EXPECT_NE(run.err.find("fetch 14/14 https://news.baidu.com/guonei:"), std::string::npos);
   EXPECT_TRUE(run.out.starts_with("\xB1\xB1\xBE\xA9")) << run.out;  // 北京 in GBK

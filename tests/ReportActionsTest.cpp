@@ -91,7 +91,7 @@ class ReportActionsTest : public QObject {
   void initTestCase() { ApplyApplicationLook(); }
   void init() {
     runDir_ = std::make_unique<QTemporaryDir>();
-    FixRunDirectory(runDir_->path().toStdString());
+    RunDirectory::Fix(runDir_->path().toStdString());
     // A home of the test's own, where the documents folder is looked up.
     home_ = std::make_unique<QTemporaryDir>();
     savedHome_ = qgetenv("HOME");
@@ -122,7 +122,7 @@ class ReportActionsTest : public QObject {
       case Obstacle::Folder:
         return QDir(folder).mkdir(QStringLiteral("wx.txt"));
       case Obstacle::MissingFolder:
-        FixRunDirectory((folder + QStringLiteral("/gone")).toStdString());
+        RunDirectory::Fix((folder + QStringLiteral("/gone")).toStdString());
         return true;
       case Obstacle::FullDisk:
         mounted_ = ::mount("tovrenic-test", mountPoint, "tmpfs", 0, "size=16k") == 0;
@@ -134,7 +134,7 @@ class ReportActionsTest : public QObject {
       case Obstacle::NoRight:
         return ::geteuid() != 0 && ::chmod(mountPoint, 0555) == 0;
       case Obstacle::NoFolder:  // neither the run directory nor the home is there
-        FixRunDirectory((folder + QStringLiteral("/gone")).toStdString());
+        RunDirectory::Fix((folder + QStringLiteral("/gone")).toStdString());
         qputenv("HOME", QFile::encodeName(folder + QStringLiteral("/gone-home")));
         return true;
       case Obstacle::Nowhere:
@@ -231,7 +231,7 @@ class ReportActionsTest : public QObject {
     if (!obstruct(obstacle)) QSKIP("this obstacle needs root");
     const bool atHome = obstacle == Obstacle::Nowhere || obstacle == Obstacle::NoFolder;
     const QString folder =
-        atHome ? QFile::decodeName(qgetenv("HOME")) : QString::fromStdString(RunDirectory());
+        atHome ? QFile::decodeName(qgetenv("HOME")) : QString::fromStdString(RunDirectory::Path());
     QCOMPARE(click("按钮4"), QStringList{Failure(folder + QStringLiteral("/wx.txt"), reason)});
   }
 
@@ -273,7 +273,8 @@ class ReportActionsTest : public QObject {
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), Gbk(kStartReport));
-    QVERIFY(!QFile::exists(QString::fromStdString(RunDirectory()) + QStringLiteral("/wx.txt")));
+    QVERIFY(
+        !QFile::exists(QString::fromStdString(RunDirectory::Path()) + QStringLiteral("/wx.txt")));
   }
 
   // Like the desktop's message boxes: wide enough for a window manager to show the caption, one

@@ -45,7 +45,7 @@ std::vector<LogLine> WaitForLog(const NginxServer& nginx, std::size_t count) {
 TEST(SharedCaches, LaterRequestsResumeTheTlsSessionEachOnItsOwnConnection) {
   for (const std::string protocol : {"TLSv1.2", "TLSv1.3"}) {
     SCOPED_TRACE(protocol);
-    ResetSharedCachesForTesting();
+    SharedCaches::ResetForTesting();
     // A session cache on the server, as sites keep one: the client resumes TLS 1.2 sessions by
     // their ID (it asks for no tickets there).
     NginxServer nginx("ssl_protocols " + protocol +

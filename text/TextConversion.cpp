@@ -61,8 +61,9 @@ std::u16string ComposeSequences(std::u16string_view in) {
 
 // ICU's one-shot conversions take int32_t lengths, and its streaming ones refuse spans of more
 // than 0x3fffffff units, so a text of any size goes through in pieces; the converter keeps a
-// character cut at the end of a piece for the next one.
-std::size_t pieceUnits = kConversionPieceUnits;
+// character cut at the end of a piece for the next one. Tests shrink the pieces on their own
+// thread only.
+thread_local std::size_t pieceUnits = kConversionPieceUnits;
 
 template <typename From, typename To, typename Convert>
 To* ConvertInPieces(const From* source, const From* sourceEnd, To* target, To* targetEnd,

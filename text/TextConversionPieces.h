@@ -10,7 +10,8 @@ namespace tovrenic {
 inline constexpr std::size_t kConversionPieceUnits = std::size_t{1} << 28;
 
 // Lets tests cut their small texts into pieces of a few units, so that characters are split
-// across pieces as they are in a huge text; 0 restores the real size.
+// across pieces as they are in a huge text; 0 restores the real size. It holds for the calling
+// thread only.
 void SetConversionPieceUnitsForTesting(std::size_t units);
 
 }  // namespace tovrenic

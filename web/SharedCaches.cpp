@@ -36,8 +36,7 @@ bool made = false;
 
 }  // namespace
 
-CURLSH* SharedCaches() {
-  // Kept until the process ends: an easy handle may still point at it during exit.
+CURLSH* SharedCaches::Handle() {
   const std::lock_guard lock(shareMutex);
   if (!made) {
     share = MakeShare();
@@ -46,7 +45,7 @@ CURLSH* SharedCaches() {
   return share;
 }
 
-void ResetSharedCachesForTesting(bool enabled) {
+void SharedCaches::ResetForTesting(bool enabled) {
   const std::lock_guard lock(shareMutex);
   if (share != nullptr) curl_share_cleanup(share);
   share = enabled ? MakeShare() : nullptr;

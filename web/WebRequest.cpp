@@ -75,7 +75,7 @@ StepResult OpenSession(Request& request) {
     return StepFailure{RequestFailure::kSession};
   }
   // The process-wide TLS sessions and name lookups; a request without them only takes longer.
-  if (CURLSH* const caches = SharedCaches()) curl_easy_setopt(easy, CURLOPT_SHARE, caches);
+  if (CURLSH* const caches = SharedCaches::Handle()) curl_easy_setopt(easy, CURLOPT_SHARE, caches);
   return kStepDone;
 }
 
