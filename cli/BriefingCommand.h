@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "cli/LocaleText.h"
 #include "cli/InputFile.h"
+#include "cli/LocaleText.h"
 #include "scrapers/Briefing.h"
 #include "text/Text.h"
 
