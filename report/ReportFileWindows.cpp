@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cwchar>
 #include <optional>
 #include <string>
 
+#include "report/RegisteredTemporary.h"
 #include "report/ReportFile.h"
 #include "report/WidePaths.h"  // windows.h
 
@@ -70,35 +70,8 @@ void RemoveStaleTemporaries(const std::wstring& folder) {
 }
 
 // The temporary file under way, for the console's control handler, which runs on a thread of
-// its own. Process-wide on purpose: the handler reaches nothing else. A fixed buffer that
-// changes only while the handler is shown no file.
-class RegisteredTemporary {
- public:
-  // One temporary file at a time; a second write at the same time goes without.
-  bool Register(const std::wstring& path) {
-    bool free = false;
-    if (path.size() >= std::size(path_) || !claimed_.compare_exchange_strong(free, true)) {
-      return false;
-    }
-    std::wmemcpy(path_, path.c_str(), path.size() + 1);
-    shown_.store(true);
-    return true;
-  }
-  void Forget() {
-    shown_.store(false);
-    claimed_.store(false);
-  }
-  void Remove() const {
-    if (shown_.load()) DeleteFileW(path_);
-  }
-
- private:
-  wchar_t path_[MAX_PATH * 4] = {};
-  std::atomic<bool> claimed_{false};
-  std::atomic<bool> shown_{false};
-};
-
-RegisteredTemporary registeredTemporary;
+// its own.
+RegisteredTemporary<wchar_t, MAX_PATH * 4, DeleteFileW> registeredTemporary;
 
 BOOL WINAPI RemoveOnControl(DWORD) {
   registeredTemporary.Remove();

@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
+#include "report/RegisteredTemporary.h"
 #include "report/ReportFile.h"
 
 namespace tovrenic {
@@ -24,37 +24,8 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The temporary file under way, for the signal handler. Process-wide on purpose: a signal handler
-// reaches nothing else. The name is kept in a fixed buffer, so that the handler reads no memory
-// that could be freed meanwhile, and the buffer changes only while the handler is shown no file.
-class RegisteredTemporary {
- public:
-  // One temporary file at a time is registered; a second write at the same time goes without
-  // (its leftover, if any, is removed as stale later).
-  bool Register(const std::string& path) {
-    bool free = false;
-    if (path.size() >= sizeof path_ || !claimed_.compare_exchange_strong(free, true)) return false;
-    std::memcpy(path_, path.c_str(), path.size() + 1);
-    shown_.store(true);
-    return true;
-  }
-  void Forget() {
-    shown_.store(false);
-    claimed_.store(false);
-  }
-  // From the signal handler: no more than a load and an unlink.
-  void Remove() const {
-    if (shown_.load()) ::unlink(path_);
-  }
-
- private:
-  char path_[PATH_MAX] = {};
-  std::atomic<bool> claimed_{false};
-  std::atomic<bool> shown_{false};
-};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-RegisteredTemporary registeredTemporary;
+// The temporary file under way, for the signal handler.
+RegisteredTemporary<char, PATH_MAX, ::unlink> registeredTemporary;
 
 extern "C" void RemoveAndEnd(int signal) {
   const int saved = errno;
