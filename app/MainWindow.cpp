@@ -259,6 +259,7 @@ Briefing MainWindow::panels() const {
 }
 
 void MainWindow::queryStarted(CancelToken& token) {
+  if (closed_) token.Cancel();
   runningQueries_.push_back(&token);
 }
 
@@ -268,6 +269,7 @@ void MainWindow::queryEnded(CancelToken& token) {
 
 // Every query under way, the interrupted ones among them, gives up its fetches.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  closed_ = true;
   for (CancelToken* token : runningQueries_) token->Cancel();
   QWidget::closeEvent(event);
 }

@@ -50,7 +50,9 @@ class MainWindow : public QWidget {
   const RequestRoutine& requestRoutine() const { return requestRoutine_; }
   void setRequestRoutine(RequestRoutine routine) { requestRoutine_ = std::move(routine); }
 
-  // Bracket a briefing query with its cancel token, which closing the window cancels.
+  // Bracket a briefing query with its cancel token, which closing the window cancels; a query
+  // that starts after the close (a click handled while an interrupted query unwinds) is
+  // cancelled at once.
   void queryStarted(CancelToken& token);
   void queryEnded(CancelToken& token);
 
@@ -76,6 +78,7 @@ class MainWindow : public QWidget {
   std::future<std::vector<QImage>> icon_;
   RequestRoutine requestRoutine_ = DefaultRequest;
   std::vector<CancelToken*> runningQueries_;
+  bool closed_ = false;
 };
 
 }  // namespace tovrenic

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "app/QtText.h"
 
 namespace tovrenic {
 namespace {
@@ -97,6 +98,27 @@ void WaitKeepingTheWindowAlive(const std::function<void()>& transfer, const Canc
   worker.join();
 }
 
+// A query under way: its token known to the window, the wait cursor showing, and the page being
+// fetched told to assistive technology, until the query returns.
+class QueryUnderWay {
+ public:
+  QueryUnderWay(MainWindow& window, CancelToken& token) : window_(window), token_(token) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    window_.queryStarted(token_);
+  }
+  ~QueryUnderWay() {
+    window_.queryEnded(token_);
+    window_.setAccessibleDescription(QString());
+    QGuiApplication::restoreOverrideCursor();
+  }
+  QueryUnderWay(const QueryUnderWay&) = delete;
+  QueryUnderWay& operator=(const QueryUnderWay&) = delete;
+
+ private:
+  MainWindow& window_;
+  CancelToken& token_;
+};
+
 }  // namespace
 
 void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& query) {
@@ -108,11 +130,11 @@ void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& qu
   fetching.control.transferWaiter = [&token](const std::function<void()>& transfer) {
     WaitKeepingTheWindowAlive(transfer, token);
   };
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  window.queryStarted(token);
+  fetching.events.started = [&window](int, const Text& url) {
+    window.setAccessibleDescription(QStringLiteral("正在获取 ") + ToQString(url));
+  };
+  const QueryUnderWay underWay(window, token);
   query(fetching);
-  window.queryEnded(token);
-  QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace tovrenic

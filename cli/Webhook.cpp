@@ -9,6 +9,7 @@
 
 #include "cli/LocaleText.h"
 #include "web/RequestControl.h"
+#include "web/RequestFailure.h"
 
 namespace tovrenic {
 namespace {
@@ -234,7 +235,7 @@ PostVerdict JudgeReply(const WebRequestCall& call) {
   PostVerdict verdict;
   const std::string status = TextToUtf8(call.statusText);
   const int code = call.statusCode;
-  if (code == 0 || call.givenUp) {
+  if (NoResponse(call.failure) || call.givenUp || code == 0) {
     verdict.retry = !call.certificateRefused;
     verdict.reason = call.certificateRefused
                          ? status +
@@ -274,9 +275,13 @@ PostVerdict Attempt(const std::string& url, const std::string& body, const PostS
   // send the briefing elsewhere.
   call.verifyCertificate = true;
   call.noRedirect = true;
-  CancelToken deadline(CancelToken::Clock::now() + settings.attemptLimit);
+  // A limit of zero sets none.
+  std::optional<CancelToken> deadline;
+  if (settings.attemptLimit.count() > 0) {
+    deadline.emplace(CancelToken::Clock::now() + settings.attemptLimit);
+  }
   RequestControl control;
-  control.cancel = &deadline;
+  control.cancel = deadline ? &*deadline : nullptr;
   settings.request(call, control);
   PostVerdict verdict = JudgeReply(call);
   if (call.givenUp && !verdict.delivered) {

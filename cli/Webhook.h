@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "scrapers/Fetching.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
@@ -54,7 +53,7 @@ struct PostSettings {
   std::vector<std::chrono::seconds> retryWaits = {std::chrono::seconds(2),
                                                   std::chrono::seconds(10)};
   std::function<void(std::chrono::seconds)> wait;                     // sleeps when not given
-  std::chrono::milliseconds attemptLimit = std::chrono::seconds(60);  // each attempt in all
+  std::chrono::milliseconds attemptLimit = std::chrono::seconds(60);  // each attempt; 0: none
   std::function<void(int attempt, int attempts)> attemptStarted;
   std::function<void(const std::string& line)> report;
 };

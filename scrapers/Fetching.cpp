@@ -14,10 +14,6 @@ bool FetchRecord::AnyFieldEmptyOrCut() const {
   return false;
 }
 
-Text DefaultRequest(WebRequestCall& call, const RequestControl& control) {
-  return WebRequest(call, control);
-}
-
 PageFetch::PageFetch(const Fetching& fetching, int number, const Text& url) : fetching_(fetching) {
   record_.number = number;
   record_.url = url;
@@ -25,6 +21,7 @@ PageFetch::PageFetch(const Fetching& fetching, int number, const Text& url) : fe
   const CancelToken* const cancel = fetching_.control.cancel;
   if (cancel != nullptr && cancel->DeadlinePassed()) {
     record_.notMade = true;
+    record_.failed = true;
     return;
   }
   WebRequestCall call;
@@ -35,7 +32,7 @@ PageFetch::PageFetch(const Fetching& fetching, int number, const Text& url) : fe
   record_.statusCode = call.statusCode;
   record_.bytes = call.responseBytes.size();
   record_.givenUp = call.givenUp;
-  record_.failed = call.responseHeaders.empty() || call.givenUp;
+  record_.failed = NoResponse(call.failure) || call.givenUp;
 }
 
 Text PageFetch::CutField(const Text& source, const Text& left, const Text& right, std::string name,

@@ -57,7 +57,7 @@ struct FetchRecord {
   RequestFailure failure = RequestFailure::kNone;
   int statusCode = 0;
   std::size_t bytes = 0;
-  bool failed = false;              // no response came
+  bool failed = false;              // no response came, or none was asked for
   bool givenUp = false;             // the query's control stopped it while it was under way
   bool notMade = false;             // the query's deadline had passed before it
   std::vector<FieldReport> fields;  // every field cut from its page, in the order cut
@@ -72,11 +72,6 @@ struct FetchEvents {
   std::function<void(int number, const Text& url)> started;
   std::function<void(const FetchRecord&)> finished;
 };
-
-// The request routine a query calls for each page: WebRequest, or a stand-in in tests and
-// benchmarks.
-using RequestRoutine = std::function<Text(WebRequestCall&, const RequestControl&)>;
-Text DefaultRequest(WebRequestCall& call, const RequestControl& control);
 
 // How a query fetches: the routine, the control of the query's requests (its cancel token, how
 // its transfers wait, its pending messages), and who hears of each fetch.

@@ -521,6 +521,20 @@ TEST(BriefingRun, WhenTheTimeRunsOutTheFetchUnderWayIsGivenUpAndWhatCameIsWritte
                  "0 bytes; empty: headline 9 (the page is empty)"));
 }
 
+// Past the deadline before the first fetch: none is made, and none counts as answered, so the
+// bare skeleton is not posted.
+TEST(BriefingRun, FetchesNotMadeCountAsFailed) {
+  FakeSite site = BeijingSite();
+  Fetching fetching = site.fetching();
+  CancelToken past(CancelToken::Clock::now());
+  fetching.control.cancel = &past;
+  const BriefingRun run = RunBriefing(Beijing(), fetching);
+  EXPECT_TRUE(site.urls.empty());
+  ASSERT_EQ(run.fetches.size(), 14u);
+  EXPECT_TRUE(EveryFetchFailed(run));
+  EXPECT_EQ(FetchesExitStatus(run), kTimeRanOut);
+}
+
 TEST(BriefingRun, AFieldCutAtTheLimitIsNamedAndCountsAsAChangedPage) {
   FakeSite site = BeijingSite();
   const std::string huge(kFieldLimit + 10, 'x');

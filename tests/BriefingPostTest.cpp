@@ -353,8 +353,10 @@ TEST_F(BriefingPost, MaxTimeEndsADrippingFetchAndWritesTheBriefing) {
     call.url = Text(drip.Url("/"));
     return WebRequest(call, control);
   };
+  testnet::RawServer hook(testnet::Answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
   const auto start = std::chrono::steady_clock::now();
-  const CommandRun run = Command({"--max-time", "1", "--encoding", "utf-8"});
+  const CommandRun run =
+      Command({"--max-time", "1", "--encoding", "utf-8", "--post", hook.Url(HookPath())});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // hang guard
   EXPECT_EQ(run.status, 6);
   EXPECT_NE(run.err.find("fetch 1/14 https://www.tianqi.com/shijiazhuang: given up, --max-time "
@@ -366,6 +368,9 @@ TEST_F(BriefingPost, MaxTimeEndsADrippingFetchAndWritesTheBriefing) {
             "早报\r\n\r\n平均气温：℃ \r\n最低最高：℃\r\n━━━━━━━━━━━━━━\r\n1.\r\n2.\r\n3.\r\n"
             "4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n");
   EXPECT_EQ(drip.connections(), 1);
+  // Not one answer came: the bare skeleton is not posted.
+  EXPECT_NE(run.err.find("every fetch failed; the bare skeleton is not posted"), std::string::npos);
+  EXPECT_EQ(hook.connections(), 0);
 }
 
 }  // namespace

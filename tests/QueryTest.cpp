@@ -185,8 +185,10 @@ class QueryTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* town = window.findChild<QLineEdit*>(QStringLiteral("城镇"));
     std::vector<std::string> urls;
+    std::vector<QString> told;  // what the window tells assistive technology at each fetch
     window.setRequestRoutine([&](WebRequestCall& call, const RequestControl& control) {
       urls.push_back(call.url.str());
+      told.push_back(window.accessibleDescription());
       if (urls.size() == 1) {
         ClickLater(window, "按钮1");
         QTimer::singleShot(0, &window, [town] { town->setText(QStringLiteral("北京")); });
@@ -204,13 +206,18 @@ class QueryTest : public QObject {
     expected.insert(expected.end(), 9, "https://news.baidu.com/guonei");
     expected.insert(expected.end(), 4, "https://www.tianqi.com/beijing");
     QCOMPARE(urls, expected);
+    QCOMPARE(told.front(), QStringLiteral("正在获取 https://www.tianqi.com/shijiazhuang"));
+    QCOMPARE(told[1], QStringLiteral("正在获取 https://news.baidu.com/guonei"));
+    QCOMPARE(told.back(), QStringLiteral("正在获取 https://www.tianqi.com/beijing"));
+    QVERIFY(window.accessibleDescription().isEmpty());
     QCOMPARE(window.panelText(Panel::News).str(),
              std::string("1.one\r\n2.two\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
     QVERIFY(window.panelText(Panel::Weather).view().ends_with("\r\n"));
   }
 
   // Closing the window while a query runs inside an interrupted one gives both up: neither
-  // makes another fetch nor writes its panel.
+  // makes another fetch nor writes its panel, and a click handled after the close starts no
+  // fetch either.
   void closingDuringANestedQueryGivesBothUp() {
     MainWindow window;
     window.show();
@@ -220,7 +227,10 @@ class QueryTest : public QObject {
     window.setRequestRoutine([&](WebRequestCall&, const RequestControl& control) {
       ++fetches;
       if (fetches == 1) ClickLater(window, "按钮2");
-      if (fetches == 2) QTimer::singleShot(0, &window, [&window] { window.close(); });
+      if (fetches == 2) {
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        QTimer::singleShot(0, &window, [&window] { Button(window, "按钮3")->click(); });
+      }
       control.HandlePendingMessages();
       return kNewsPage;
     });

@@ -25,6 +25,11 @@ enum class RequestFailure {
   kCertificates,  // the certificate leniency could not be set (unnumbered text)
 };
 
+// The request came to no response at all: every failure but a body read cut short.
+constexpr bool NoResponse(RequestFailure failure) {
+  return failure != RequestFailure::kNone && failure != RequestFailure::kRead;
+}
+
 // The failure text written into the call's statusText, in GBK; empty for kNone.
 const Text& FailureText(RequestFailure failure);
 

@@ -377,6 +377,10 @@ Text WebRequest(WebRequestCall& call, const RequestControl& control) {
   return result;
 }
 
+Text DefaultRequest(WebRequestCall& call, const RequestControl& control) {
+  return WebRequest(call, control);
+}
+
 Text WebRequest(const Text& url, const RequestControl& control) {
   WebRequestCall call;
   call.url = url;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "text/Text.h"
 #include "web/RequestControl.h"
@@ -60,5 +61,10 @@ Text WebRequest(WebRequestCall& call, const RequestControl& control = {});
 
 // The scrapers' form: the URL alone, every other parameter left out.
 Text WebRequest(const Text& url, const RequestControl& control = {});
+
+// The request routine as its callers take it: WebRequest, or a stand-in in tests and benchmarks
+// (one that sends the sites' URLs to local servers, say).
+using RequestRoutine = std::function<Text(WebRequestCall&, const RequestControl&)>;
+Text DefaultRequest(WebRequestCall& call, const RequestControl& control);
 
 }  // namespace tovrenic
