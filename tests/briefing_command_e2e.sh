@@ -110,16 +110,20 @@ as_nobody() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home" XDG_CONFIG_HOME= \
     "$command" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
-as_nobody --town 北京
-expect_status 0 "an unreadable default configuration file"
-grep -qxF "tovrenic-briefing: warning: cannot read the configuration file $config: Permission denied; going on without it" \
-  "$work/err" || fail "no warning for the unreadable default configuration file"
-cmp -s "$work/expected-no-message" "$work/out" || fail "the briefing beside the warning"
-as_nobody --town 北京 --config "$config"
-expect_status 2 "an unreadable configuration file named with --config"
-grep -qxF "tovrenic-briefing: cannot read the configuration file $config: Permission denied" \
-  "$work/err" || fail "no usage error for the unreadable --config"
-[[ ! -s $work/out ]] || fail "a briefing despite the unreadable --config"
+if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$command"; then
+  echo "briefing_command_e2e: nobody may not run $command here: the unreadable home is not tried"
+else
+  as_nobody --town 北京
+  expect_status 0 "an unreadable default configuration file"
+  grep -qxF "tovrenic-briefing: warning: cannot read the configuration file $config: Permission denied; going on without it" \
+    "$work/err" || fail "no warning for the unreadable default configuration file"
+  cmp -s "$work/expected-no-message" "$work/out" || fail "the briefing beside the warning"
+  as_nobody --town 北京 --config "$config"
+  expect_status 2 "an unreadable configuration file named with --config"
+  grep -qxF "tovrenic-briefing: cannot read the configuration file $config: Permission denied" \
+    "$work/err" || fail "no usage error for the unreadable --config"
+  [[ ! -s $work/out ]] || fail "a briefing despite the unreadable --config"
+fi
 
 # Without a message no daily-message block; without --news the national section.
 briefing --town 北京

@@ -10,7 +10,7 @@
 #   tools/dev.sh deb-test       the package installed with apt, started on Xvfb, removed (root)
 # Without a display, "run" starts the program on Xvfb, saves a screenshot and prints its path.
 # Each preset builds in build/<preset>, or in $TOVRENIC_BUILD_ROOT/<preset> when that is set;
-# $TOVRENIC_JOBS sets the build's parallel jobs (default 2).
+# $TOVRENIC_JOBS sets the parallel jobs of the build and the tests (default: the machine's cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,13 +18,13 @@ root=${TOVRENIC_BUILD_ROOT:-build}
 
 build() {
   cmake --preset "$1" -B "$root/$1" >/dev/null
-  cmake --build "$root/$1" -j "${TOVRENIC_JOBS:-2}"
+  cmake --build "$root/$1" -j "${TOVRENIC_JOBS:-$(nproc)}"
 }
 
 # What the test presets do, in whichever folder the build is: a test preset always runs the
 # tests of its own preset's folder.
 run_tests() {
-  ctest --test-dir "$root/$1" --output-on-failure -j 2
+  ctest --test-dir "$root/$1" --output-on-failure -j "${TOVRENIC_JOBS:-$(nproc)}"
 }
 
 # Without a display: the program on a private Xvfb, a picture of its window, then closed.

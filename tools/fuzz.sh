@@ -28,7 +28,7 @@ fi
 
 build=${TOVRENIC_BUILD_ROOT:-build}/fuzz
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "${TOVRENIC_JOBS:-2}" --target tovrenic_fuzzers
+cmake --build "$build" -j "${TOVRENIC_JOBS:-$(nproc)}" --target tovrenic_fuzzers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
