@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/CodePageTables.h"
+#include "text/IcuConverter.h"
 #include "text/TextConversion.h"
 #include "text/TextConversionPieces.h"
 

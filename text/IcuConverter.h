@@ -8,6 +8,10 @@
 
 namespace tovrenic {
 
+// The ICU converter for the program's code page: "windows-936" is exactly code page 936 (0x80
+// is the euro sign), not plain GBK, GB2312 or GB18030.
+inline constexpr const char* kCodePageConverter = "windows-936";
+
 struct IcuConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };

@@ -7,9 +7,9 @@
 
 namespace tovrenic {
 
-// The ICU converter for the program's code page: "windows-936" is exactly code page 936 (0x80
-// is the euro sign), not plain GBK, GB2312 or GB18030.
-inline constexpr const char* kCodePageConverter = "windows-936";
+// The conversions between the program's code page 936 and UTF-16, written once per system:
+// through ICU on Linux (TextConversionIcu.cpp), through the system's own MultiByteToWideChar and
+// WideCharToMultiByte on Windows (TextConversionWindows.cpp).
 
 // GBK text to UTF-16 little-endian bytes followed by one zero unit. The empty text gives empty
 // bytes, without a zero unit.

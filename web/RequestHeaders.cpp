@@ -127,6 +127,17 @@ Text TextRightOf(const Text& text, const Text& marker) {
   return TextRight(text, length - TextLength(marker) - p + 1);
 }
 
+int StatusCodeOf(std::string_view statusLine) {
+  const std::size_t blank = statusLine.find(' ');
+  int code = 0;
+  for (std::size_t i = blank + 1; blank != std::string_view::npos && i < statusLine.size() &&
+                                  i < blank + 4 && statusLine[i] >= '0' && statusLine[i] <= '9';
+       ++i) {
+    code = code * 10 + (statusLine[i] - '0');
+  }
+  return code;
+}
+
 void ProcessResponseHeaders(const Text& responseHeaders, bool mergeCookies, Text& receivedCookies,
                             Text& redirectLocation, Text& sendCookies,
                             const RequestControl& control) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "text/Text.h"
 #include "web/RequestControl.h"
 #include "web/RequestMethod.h"
@@ -19,6 +21,9 @@ Text TextRightOf(const Text& text, const Text& marker);
 // Collects the cookies the response sets into receivedCookies and a Location line into
 // redirectLocation, and merges the cookies with sendCookies when asked. Lets the control handle
 // pending messages once per header line.
+// The status code of a status line ("HTTP/1.1 200 OK" gives 200), 0 without one.
+int StatusCodeOf(std::string_view statusLine);
+
 void ProcessResponseHeaders(const Text& responseHeaders, bool mergeCookies, Text& receivedCookies,
                             Text& redirectLocation, Text& sendCookies,
                             const RequestControl& control = {});

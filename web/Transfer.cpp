@@ -7,6 +7,7 @@
 
 #include "text/TextPrimitives.h"
 #include "web/CurlHandles.h"
+#include "web/RequestHeaders.h"
 
 namespace tovrenic {
 namespace {
@@ -35,7 +36,7 @@ void StartBlock(Exchange& exchange, std::string_view statusLine) {
   exchange.redirectPending = false;
   exchange.connectResponse = exchange.connectSent;
   exchange.connectSent = false;
-  exchange.statusCode = StatusCode(statusLine);
+  exchange.statusCode = StatusCodeOf(statusLine);
 }
 
 // The block's empty line: is it the final response, and how large will its body be?
@@ -131,17 +132,6 @@ Clock::duration PollWait(Clock::duration idleLeft, const CancelToken* cancel) {
 }
 
 }  // namespace
-
-int StatusCode(std::string_view statusLine) {
-  const std::size_t blank = statusLine.find(' ');
-  int code = 0;
-  for (std::size_t i = blank + 1; blank != std::string_view::npos && i < statusLine.size() &&
-                                  i < blank + 4 && statusLine[i] >= '0' && statusLine[i] <= '9';
-       ++i) {
-    code = code * 10 + (statusLine[i] - '0');
-  }
-  return code;
-}
 
 bool CollectInto(CURL* easy, Exchange& exchange) {
   exchange.easy = easy;

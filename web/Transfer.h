@@ -65,9 +65,6 @@ struct TransferEnd {
 TransferEnd Transfer(CURL* easy, Exchange& exchange, Clock::duration idleLimit,
                      CancelToken* cancel);
 
-// The status code of a status line ("HTTP/1.1 200 OK" gives 200), 0 without one.
-int StatusCode(std::string_view statusLine);
-
 enum class Phase { kComplete, kSend, kReceive, kRead };
 
 // Where the transfer stood when it ended. A failure before the request went out whole is the

@@ -1,0 +1,140 @@
+// The conversions between code page 936 and UTF-16 through the system's own MultiByteToWideChar
+// and WideCharToMultiByte, as the program's Windows build makes them.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/GbkText.h"
+#include "text/TextConversion.h"
+#include "text/TextConversionPieces.h"
+
+namespace tovrenic {
+namespace {
+
+constexpr UINT kCodePage = 936;
+
+// The system's calls take int lengths, so a text of any size goes through in pieces: GBK text
+// cut on a character boundary, UTF-16 never between the two halves of a surrogate pair. Tests
+// shrink the pieces on their own thread only.
+thread_local std::size_t pieceUnits = kConversionPieceUnits;
+
+std::size_t Utf16PieceEnd(std::u16string_view units, std::size_t limit) {
+  if (units.size() <= limit) return units.size();
+  std::size_t end = limit;
+  // A low surrogate, or a combining mark that WC_COMPOSITECHECK may join to the character before
+  // it, starts no piece.
+  while (end > 1 && ((units[end] >= 0xDC00 && units[end] <= 0xDFFF) ||
+                     (units[end] >= 0x0300 && units[end] <= 0x036F))) {
+    --end;
+  }
+  return end;
+}
+
+void AppendWide(std::string_view bytes, std::u16string& units) {
+  const int n = static_cast<int>(bytes.size());
+  const int needed = MultiByteToWideChar(kCodePage, 0, bytes.data(), n, nullptr, 0);
+  if (needed <= 0) return;
+  const std::size_t at = units.size();
+  units.resize(at + static_cast<std::size_t>(needed));
+  MultiByteToWideChar(kCodePage, 0, bytes.data(), n, reinterpret_cast<wchar_t*>(&units[at]),
+                      needed);
+}
+
+void AppendNarrow(std::u16string_view units, std::string& bytes) {
+  const int n = static_cast<int>(units.size());
+  const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
+  const int needed =
+      WideCharToMultiByte(kCodePage, WC_COMPOSITECHECK, wide, n, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return;
+  const std::size_t at = bytes.size();
+  bytes.resize(at + static_cast<std::size_t>(needed));
+  WideCharToMultiByte(kCodePage, WC_COMPOSITECHECK, wide, n, &bytes[at], needed, nullptr, nullptr);
+}
+
+}  // namespace
+
+void SetConversionPieceUnitsForTesting(std::size_t units) {
+  pieceUnits = units == 0 ? kConversionPieceUnits : units;
+}
+
+void TextToUtf16String(const Text& text, std::u16string& units) {
+  units.clear();
+  std::string_view rest = text.view();
+  units.reserve(rest.size());
+  while (!rest.empty()) {
+    std::size_t piece = CharacterBoundaryBefore(rest, pieceUnits);
+    if (piece == 0) piece = rest.size() == 1 ? 1 : 2;  // a piece of one character at least
+    AppendWide(rest.substr(0, piece), units);
+    rest.remove_prefix(piece);
+  }
+}
+
+std::u16string TextToUtf16String(const Text& text) {
+  std::u16string units;
+  TextToUtf16String(text, units);
+  return units;
+}
+
+Text Utf16StringToText(std::u16string_view utf16) {
+  utf16 = utf16.substr(0, utf16.find(u'\0'));
+  std::string bytes;
+  bytes.reserve(utf16.size() * 2);
+  while (!utf16.empty()) {
+    const std::size_t piece = std::max<std::size_t>(Utf16PieceEnd(utf16, pieceUnits), 1);
+    AppendNarrow(utf16.substr(0, piece), bytes);
+    utf16.remove_prefix(piece);
+  }
+  return Text(std::move(bytes));
+}
+
+Bytes TextToUtf16(const Text& text) {
+  std::u16string units = TextToUtf16String(text);
+  if (units.empty()) return {};
+  std::string bytes;
+  bytes.reserve((units.size() + 1) * 2);
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  bytes.append(2, '\0');
+  return Bytes(std::move(bytes));
+}
+
+Text Utf16ToText(const Bytes& utf16) {
+  std::u16string units;
+  units.reserve(utf16.size() / 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
+  for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return Utf16StringToText(units);
+}
+
+// The system converts fast enough that the pieces are simply gathered and converted at the end.
+Utf16ToTextBuilder::Utf16ToTextBuilder() = default;
+
+void Utf16ToTextBuilder::Reserve(std::size_t units) {
+  units_.reserve(units);
+}
+
+void Utf16ToTextBuilder::Append(std::u16string_view units) {
+  units_ += units;
+}
+
+Text Utf16ToTextBuilder::Finish() {
+  return Utf16StringToText(units_);
+}
+
+}  // namespace tovrenic
