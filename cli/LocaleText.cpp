@@ -1,13 +1,10 @@
 #include "cli/LocaleText.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
 #include <memory>
 #include <utility>
 
+#include "cli/Charsets.h"
 #include "cli/System.h"
-#include "text/IcuConverter.h"
 #include "text/TextConversion.h"
 
 namespace tovrenic {
@@ -18,71 +15,13 @@ bool IsAscii(const std::string& charset) {
 }
 
 bool IsUtf8(const std::string& charset) {
-  return ucnv_compareNames(charset.c_str(), "UTF-8") == 0;
-}
-
-// ICU's streaming calls take the whole input by its pointers, so a text of any size converts;
-// the output grows a buffer at a time.
-constexpr std::size_t kBufferUnits = 16384;
-
-// Bytes to UTF-16; with strict, a byte sequence invalid in the charset gives nothing.
-std::optional<std::u16string> ToUtf16(const std::string& charset, std::string_view bytes,
-                                      bool strict) {
-  IcuConverter converter = OpenIcuConverter(charset.c_str());
-  if (!converter) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  if (strict) {
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-  }
-  std::u16string units;
-  units.reserve(bytes.size());
-  const char* source = bytes.data();
-  UChar buffer[kBufferUnits];
-  do {
-    status = U_ZERO_ERROR;
-    UChar* target = buffer;
-    ucnv_toUnicode(converter.get(), &target, buffer + kBufferUnits, &source,
-                   bytes.data() + bytes.size(), nullptr, /*flush=*/true, &status);
-    units.append(reinterpret_cast<const char16_t*>(buffer),
-                 static_cast<std::size_t>(target - buffer));
-  } while (status == U_BUFFER_OVERFLOW_ERROR);
-  if (U_FAILURE(status)) return std::nullopt;
-  return units;
-}
-
-// UTF-16 to the charset; with strict, a character the charset lacks gives nothing, otherwise
-// it becomes the charset's substitute.
-std::optional<std::string> FromUtf16(const std::string& charset, std::u16string_view units,
-                                     bool strict) {
-  IcuConverter converter = OpenIcuConverter(charset.c_str());
-  if (!converter) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  if (strict) {
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
-  }
-  std::string bytes;
-  bytes.reserve(units.size() * 2);
-  const UChar* source = reinterpret_cast<const UChar*>(units.data());
-  char buffer[kBufferUnits];
-  do {
-    status = U_ZERO_ERROR;
-    char* target = buffer;
-    ucnv_fromUnicode(converter.get(), &target, buffer + kBufferUnits, &source,
-                     reinterpret_cast<const UChar*>(units.data() + units.size()), nullptr,
-                     /*flush=*/true, &status);
-    bytes.append(buffer, static_cast<std::size_t>(target - buffer));
-  } while (status == U_BUFFER_OVERFLOW_ERROR);
-  if (U_FAILURE(status)) return std::nullopt;
-  return bytes;
+  return SameCharset(charset, "UTF-8");
 }
 
 }  // namespace
 
 LocaleEncoding::LocaleEncoding(std::string charset)
-    : charset_(IsAscii(charset) || !OpenIcuConverter(charset.c_str()) ? "UTF-8"
-                                                                      : std::move(charset)) {}
+    : charset_(IsAscii(charset) || !KnownCharset(charset) ? "UTF-8" : std::move(charset)) {}
 
 LocaleEncoding LocaleEncoding::Current() {
   return LocaleEncoding(LocaleCharset());

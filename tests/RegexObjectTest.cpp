@@ -409,14 +409,27 @@ TEST(RegexObject, PositionIsTheByteOffsetFoundFromTheUtf16Index) {
 
 // The position search runs in the subject as the engine holds it, converted back to GBK, not in
 // the bytes given to Create; a later Create searches its own subject.
+// The subject as the engine holds it, converted back to GBK.
+Text AsTheEngineHoldsIt(const Text& subject) {
+  return Utf16StringToText(TextToUtf16String(subject));
+}
+
 TEST(RegexObject, PositionIsSearchedInTheSubjectConvertedBack) {
   RegexObject regex;
-  // 81 20 is no GBK character: the engine holds U+FFFD and a blank, which come back as "? ".
-  // From byte 1 the given bytes would be stepped over as one character and the match missed.
-  ASSERT_TRUE(regex.Create(" x", "\x81 x"));
+  // 81 20 is no GBK character. ICU holds a substitute and the blank, which come back as "? ":
+  // searched from byte 1 in the given bytes, the blank would be stepped over as the second byte
+  // of a character and the match missed. Windows' conversion (here Wine's) may take both bytes
+  // for one substitute; the engine then holds no blank to match. Either way the match and its
+  // position are those of the subject as the engine holds it.
+  const Text subject("\x81 x");
+  ASSERT_TRUE(regex.Create(" x", subject));
   int position = 99;
-  EXPECT_EQ(regex.MatchText(1, &position), Text(" x"));
-  EXPECT_EQ(position, 1);
+  const int at = FindText(AsTheEngineHoldsIt(subject), Text(" x"));
+  EXPECT_EQ(regex.MatchText(1, &position), at == -1 ? Text() : Text(" x"));
+  EXPECT_EQ(position, at == -1 ? 0 : at - 1);
+#ifndef _WIN32
+  EXPECT_EQ(at, 2);
+#endif
 
   ASSERT_TRUE(regex.Create("(b)", G(u"中中ab b")));
   ASSERT_EQ(regex.MatchCount(), 2);
@@ -462,8 +475,13 @@ TEST(RegexObject, ReplaceMatchesKeepsTheConversionOfTheWholeText) {
   RegexObject regex;
   ASSERT_TRUE(regex.Create("b", "ab\x81"));
   EXPECT_EQ(regex.ReplaceMatches("c"), Text("ac?"));
-  ASSERT_TRUE(regex.Create("a", "\x81 ab"));
+  const Text subject("\x81 ab");
+  ASSERT_TRUE(regex.Create("a", subject));
+  EXPECT_EQ(regex.ReplaceMatches(G(u"中")),
+            ReplaceText(AsTheEngineHoldsIt(subject), Text("a"), G(u"中"), 1, -1, true));
+#ifndef _WIN32
   EXPECT_EQ(regex.ReplaceMatches(G(u"中")), G(u"? 中b"));
+#endif
 }
 
 }  // namespace

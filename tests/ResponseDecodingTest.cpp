@@ -67,9 +67,19 @@ TEST_F(DecodeResponseBodyTest, Cases) {
       {"an unknown name keeps the text", "<meta charset=x-nonsense>" + kWeatherUtf8,
        "<meta charset=x-nonsense>" + kWeatherUtf8},
       {"what GBK lacks becomes ?",
+       "<meta charset=utf-8>a\xE0\xB8\x81"
+       "b",  // Thai ko kai
+       "<meta charset=utf-8>a?b"},
+      // Beyond the BMP: ICU puts one "?" for the character, Windows' code page conversion one
+      // for each of its two UTF-16 units.
+      {"what GBK lacks beyond the BMP",
        "<meta charset=utf-8>a\xF0\x9F\x98\x80"
        "b",
+#ifdef _WIN32
+       "<meta charset=utf-8>a??b"},
+#else
        "<meta charset=utf-8>a?b"},
+#endif
 
       // "gbk" in lower case is not converted; "GBK" is, which keeps valid GBK as it is but
       // turns an incomplete last character into "?".
