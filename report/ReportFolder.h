@@ -12,7 +12,7 @@ struct ReportFolder {
   bool isRunDirectory = true;  // false: the user's documents folder stands in for it
 };
 
-// Where the report file goes in folder: folder followed by "/wx.txt".
+// Where the report file goes in folder: folder followed by "/wx.txt" ("\\wx.txt" on Windows).
 std::string ReportFilePath(const std::string& folder);
 
 // The run directory when the user may create files in it (a portable copy, the build folder);

@@ -13,6 +13,10 @@
 #include "report/ReportFolder.h"
 
 namespace tovrenic {
+
+std::string ReportFilePath(const std::string& folder) {
+  return folder + "/wx.txt";
+}
 namespace {
 
 std::string EnvironmentValue(const char* name) {

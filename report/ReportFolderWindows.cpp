@@ -11,6 +11,10 @@
 
 namespace tovrenic {
 
+std::string ReportFilePath(const std::string& folder) {
+  return folder + "\\wx.txt";
+}
+
 // The rights on a folder are in its access list, which no attribute shows: trying is the one
 // sure way. The probe goes away when its handle closes.
 bool CanCreateFilesIn(const std::string& folder) {

@@ -1,19 +1,39 @@
+// The conversions between code page 936 and UTF-16, on each system with its own converter:
+// checked against ICU's on Linux, through the system's code page functions on Windows (under
+// Wine here).
+
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/CodePageTables.h"
-#include "text/IcuConverter.h"
 #include "text/TextConversion.h"
 #include "text/TextConversionPieces.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#ifndef _WIN32
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+
+#include "text/CodePageTables.h"
+#include "text/IcuConverter.h"
+#endif
+
 namespace tovrenic {
 namespace {
+
+// A character beyond the BMP that GBK lacks: ICU puts one "?" for it, Windows' code page
+// conversion one for each of its two UTF-16 units.
+#ifdef _WIN32
+constexpr const char* kBeyondTheBmp = "??";
+#else
+constexpr const char* kBeyondTheBmp = "?";
+#endif
 
 std::string Le(std::u16string units) {
   std::string bytes;
@@ -61,6 +81,7 @@ TEST(TextConversion, EveryDoubleByteCharacterRoundTrips) {
   EXPECT_EQ(Utf16StringToText(units), Text(every));
 }
 
+#ifndef _WIN32
 // The program's code page converter used directly, one call per text, as the reference.
 class Reference {
  public:
@@ -136,6 +157,8 @@ TEST(TextConversion, TablesAgreeWithTheConverter) {
   }
 }
 
+#endif
+
 // Built piece by piece, the text is the one the concatenation gives, also where a piece needs
 // what only the whole string shows: a combining mark behind the last piece's character.
 TEST(TextConversion, BuilderGivesTheTextOfTheConcatenation) {
@@ -157,6 +180,14 @@ TEST(TextConversion, BuilderGivesTheTextOfTheConcatenation) {
   }
 }
 
+#ifdef _WIN32
+// The Windows program takes its arguments, message files and console in the ANSI code page: on
+// the systems it is made for, and in the tests' Wine (LC_ALL=zh_CN.UTF-8), that is 936.
+TEST(TextConversion, TheSystemsAnsiCodePageIs936) {
+  EXPECT_EQ(GetACP(), 936u);
+}
+#endif
+
 TEST(TextConversion, EmptyTextGivesEmptyBytesWithoutZeroUnit) {
   EXPECT_TRUE(TextToUtf16(Text()).empty());
   EXPECT_TRUE(Utf16ToText(Bytes()).empty());
@@ -173,7 +204,7 @@ TEST(TextConversion, ComposesSequencesAndMarksWhatGbkLacks) {
   // e + combining acute becomes the precomposed é that GBK has (A8 A6).
   EXPECT_EQ(Utf16StringToText(u"e\u0301"), Text("\xA8\xA6"));
   // Characters outside code page 936 become "?".
-  EXPECT_EQ(Utf16StringToText(u"a\U0001F600b"), Text("a?b"));
+  EXPECT_EQ(Utf16StringToText(u"a\U0001F600b"), Text(std::string("a") + kBeyondTheBmp + "b"));
   // A compatibility ideograph that GBK has keeps its own code point.
   EXPECT_EQ(TextToUtf16String(Utf16StringToText(u"\uFA0C")), u"\uFA0C");
 }
@@ -189,7 +220,8 @@ TEST(TextConversion, PiecesCutInsideCharactersConvertAsOneWhole) {
     SCOPED_TRACE(units);
     SetConversionPieceUnitsForTesting(units);
     EXPECT_EQ(Utf16StringToText(utf16), gbk);
-    EXPECT_EQ(TextToUtf16String(gbk), u"石家庄a?b━\r\n℃\u00E9x\u20AC");
+    EXPECT_EQ(TextToUtf16String(gbk),
+              u"石家庄a" + TextToUtf16String(Text(kBeyondTheBmp)) + u"b━\r\n℃\u00E9x\u20AC");
     EXPECT_EQ(TextToUtf16String(broken), brokenUtf16);
   }
   SetConversionPieceUnitsForTesting(0);

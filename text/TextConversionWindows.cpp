@@ -30,13 +30,16 @@ thread_local std::size_t pieceUnits = kConversionPieceUnits;
 
 std::size_t Utf16PieceEnd(std::u16string_view units, std::size_t limit) {
   if (units.size() <= limit) return units.size();
-  std::size_t end = limit;
   // A low surrogate, or a combining mark that WC_COMPOSITECHECK may join to the character before
-  // it, starts no piece.
-  while (end > 1 && ((units[end] >= 0xDC00 && units[end] <= 0xDFFF) ||
-                     (units[end] >= 0x0300 && units[end] <= 0x036F))) {
-    --end;
-  }
+  // it, starts no piece: the piece ends before the character they belong to, or, when that is
+  // its first, behind them.
+  const auto belongsBefore = [units](std::size_t at) {
+    return at < units.size() && ((units[at] >= 0xDC00 && units[at] <= 0xDFFF) ||
+                                 (units[at] >= 0x0300 && units[at] <= 0x036F));
+  };
+  std::size_t end = limit;
+  while (end > 1 && belongsBefore(end)) --end;
+  while (belongsBefore(end)) ++end;
   return end;
 }
 
