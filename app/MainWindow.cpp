@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/Controls.h"
 #include "app/Look.h"
 #include "app/PanelEdit.h"
 #include "app/PictureBox.h"
@@ -24,6 +23,8 @@
 #include "app/Queries.h"
 #include "app/ReportActions.h"
 #include "scrapers/Queries.h"
+#include "window/Controls.h"
+#include "window/Notices.h"
 
 namespace tovrenic {
 namespace {
@@ -125,6 +126,10 @@ PanelEdit* MakePanel(const QString& text, const QRect& place, QWidget* parent) {
   return panel;
 }
 
+QRect ToRect(const controls::Place& place) {
+  return {place.x, place.y, place.width, place.height};
+}
+
 // The one picture box takes the chat picture; chatPicture is empty after that.
 QWidget* MakeControl(const ControlRow& row, QWidget* parent,
                      std::optional<PendingPicture>& chatPicture) {
@@ -141,14 +146,14 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent,
     case Kind::Button:
       return MakeButton(text, parent);
     case Kind::PictureBox: {
-      auto* box = new PictureBox(std::move(chatPicture.value()), row.place, parent);
+      auto* box = new PictureBox(std::move(chatPicture.value()), ToRect(row.place), parent);
       chatPicture.reset();
       return box;
     }
     case Kind::Panel:
       break;
   }
-  return MakePanel(text, row.place, parent);
+  return MakePanel(text, ToRect(row.place), parent);
 }
 
 // Group boxes, labels and the picture box's margins show the window's own colour.
@@ -180,7 +185,7 @@ MainWindow::MainWindow(QWidget* parent)
   // while the controls are built.
   PendingPicture chatPicture(ChatPicture(), kPictureBoxSize);
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Tovrenic  ") + QLatin1String(kProjectAddress));
+  setWindowTitle(QString::fromStdU16String(WindowTitle()));
   icon_ = std::async(std::launch::async, IconImages);
   setFont(DefaultGuiFont());  // every control but the panels and the news buttons uses it
   SetColours(this, ButtonFaceColour(), Qt::black);
@@ -204,7 +209,7 @@ void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
     QWidget* parent = row.parent ? control<QWidget>(row.parent) : this;
     QWidget* widget = MakeControl(row, parent, chatPicture);
     widget->setObjectName(QString::fromUtf8(row.name));
-    widget->setGeometry(row.place);
+    widget->setGeometry(ToRect(row.place));
     if (row.font != Font::Window) widget->setFont(fonts[static_cast<int>(row.font)]);
     if (FillsWithButtonFace(row.kind)) {
       SetColours(widget, ButtonFaceColour(), row.ink == Ink::Note ? kNoteGreyGreen : Qt::black);

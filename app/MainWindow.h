@@ -20,9 +20,6 @@ namespace tovrenic {
 class PanelEdit;
 class PendingPicture;
 
-// The address shown in the title bar after the program's name.
-inline constexpr char kProjectAddress[] = "https://tovrenic.example.org";
-
 // The program's one window: inputs and buttons on the left, the chat-screen preview with the
 // three panels on the right. Its edit boxes hold all of the program's state.
 class MainWindow : public QWidget {

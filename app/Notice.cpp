@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "window/Notices.h"
+
 namespace tovrenic {
 namespace {
 
@@ -16,13 +18,13 @@ QStringList answeredNotices;
 }  // namespace
 
 QMessageBox* MakeNotice(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok,
-                              nullptr);
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf16(kNoticeCaption), text,
+                              QMessageBox::Ok, nullptr);
   box->setWindowModality(Qt::ApplicationModal);
   box->setTextFormat(Qt::PlainText);
   // The desktop the program was made for names the button 确定 and draws no picture on it.
   QAbstractButton* ok = box->button(QMessageBox::Ok);
-  ok->setText(QStringLiteral("确定"));
+  ok->setText(QString::fromUtf16(kNoticeButton));
   ok->setIcon(QIcon());
   // A message box fixes its own size from its layout, so the least width goes in as a spacer.
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {

@@ -18,13 +18,13 @@
 #include <memory>
 
 #include "app/ClassicStyle.h"
-#include "app/Controls.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/PanelEdit.h"
 #include "app/PictureBox.h"
 #include "app/QtText.h"
 #include "tests/TypeText.h"
+#include "window/Controls.h"
 
 using namespace tovrenic;
 
@@ -192,7 +192,8 @@ class MainWindowTest : public QObject {
       QWidget* widget = control(row.name);
       QVERIFY2(IsKind(widget, row.kind), row.name);
       QCOMPARE(widget->parentWidget()->objectName(), ParentName(row));
-      QCOMPARE(widget->geometry(), row.place);
+      QCOMPARE(widget->geometry(),
+               QRect(row.place.x, row.place.y, row.place.width, row.place.height));
       if (row.kind != Kind::PictureBox)
         QCOMPARE(ControlText(widget, row.kind), QString::fromUtf8(row.text));
       QVERIFY2(widget->isVisible() && widget->isEnabled(), row.name);
@@ -310,7 +311,7 @@ class MainWindowTest : public QObject {
   }
 
   void windowIsFixedCentredAndTitled() {
-    QCOMPARE(window_->windowTitle(), QStringLiteral("Tovrenic  ") + QLatin1String(kProjectAddress));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Tovrenic  https://tovrenic.example.org"));
     const Qt::WindowFlags flags = window_->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);

@@ -3,7 +3,8 @@
 headers and those of the folders it builds on, and nothing else of ours; only app/ includes Qt,
 only web/ the HTTP client.
 
-    text <- regex <- web <- scrapers <- cli, app;   text <- report <- cli, app
+    text <- regex <- web <- scrapers <- cli, app, win32;   text <- report <- cli, window
+    report <- window <- app, win32 (the window's definition that both front ends build from)
 """
 
 import re
@@ -18,7 +19,9 @@ MAY_INCLUDE = {
     "scrapers": {"text", "regex", "web", "scrapers"},
     "report": {"text", "report"},
     "cli": {"text", "regex", "web", "scrapers", "report", "cli"},
-    "app": {"text", "regex", "web", "scrapers", "report", "app"},
+    "window": {"text", "report", "window"},
+    "app": {"text", "regex", "web", "scrapers", "report", "window", "app"},
+    "win32": {"text", "regex", "web", "scrapers", "report", "window", "win32"},
 }
 # Third-party headers kept to one layer.
 ONLY_IN = {re.compile(r"<Q[A-Za-z]*>|<Qt"): "app", re.compile(r"<curl/"): "web"}

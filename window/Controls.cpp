@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "window/Controls.h"
 
 namespace tovrenic::controls {
 namespace {
