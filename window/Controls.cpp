@@ -1,5 +1,8 @@
 #include "window/Controls.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tovrenic::controls {
 namespace {
 
@@ -41,6 +44,33 @@ const ControlRow kControls[] = {
 
 std::span<const ControlRow> Controls() {
   return kControls;
+}
+
+Place CenteredShrinkPlace(int width, int height, int boxWidth, int boxHeight) {
+  if (width <= 0 || height <= 0) return {0, 0, 0, 0};
+  int x0 = 0;
+  int y0 = 0;
+  int roomWidth = boxWidth;
+  int roomHeight = boxHeight;
+  if (width < boxWidth) {
+    x0 = (boxWidth - width) / 2;
+    roomWidth = width;
+  }
+  if (height < boxHeight) {
+    y0 = (boxHeight - height) / 2;
+    roomHeight = height;
+  }
+  int w = width;
+  int h = height;
+  if (roomWidth < width || roomHeight < height) {
+    const double g = std::min(static_cast<double>(roomWidth) / width,
+                              static_cast<double>(roomHeight) / height);
+    w = static_cast<int>(std::trunc(width * g));
+    h = static_cast<int>(std::trunc(height * g));
+    x0 += (roomWidth - w) / 2;
+    y0 += (roomHeight - h) / 2;
+  }
+  return {x0, y0, w, h};
 }
 
 }  // namespace tovrenic::controls

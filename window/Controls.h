@@ -33,4 +33,27 @@ struct ControlRow {
 // Every control of the window; a parent comes before its children.
 std::span<const ControlRow> Controls();
 
+// Where a picture of width x height is drawn in a box: centred, and shrunk to fit keeping its
+// proportions when it is wider or taller than the box; never enlarged. Empty (all zero) for a
+// picture of no size.
+Place CenteredShrinkPlace(int width, int height, int boxWidth, int boxHeight);
+
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+};
+
+// The green of the three panels, the bubble's green in the chat picture.
+inline constexpr Rgb kPanelGreen{154, 237, 109};
+// The grey green of the three notes under the buttons and in the daily-message group.
+inline constexpr Rgb kNoteInk{128, 160, 128};
+// The edit boxes the user types into.
+inline constexpr Rgb kInputWhite{255, 255, 255};
+
+// The panels' font: 黑体, 14 pixels high, fixed pitch; the news buttons' font: 12 pixels, the
+// system's choice of face.
+inline constexpr int kPanelFontPixels = 14;
+inline constexpr int kNewsButtonFontPixels = 12;
+
 }  // namespace tovrenic::controls
