@@ -22,8 +22,8 @@ std::wstring WideFromText(const Text& text) {
 }
 
 Text TextFromWide(std::wstring_view wide) {
-  return Utf16StringToText(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()),
-                                               wide.size()));
+  return Utf16StringToText(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 std::wstring WindowText(HWND window) {

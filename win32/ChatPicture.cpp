@@ -1,0 +1,113 @@
+#include "win32/ChatPicture.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+
+namespace tovrenic::win32 {
+namespace {
+
+// The imaging factory of every Windows since Vista (and of XP with WIC installed).
+constexpr CLSID kImagingFactory = {
+    0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+
+// Releases a COM interface when it goes.
+template <typename T>
+class Com {
+ public:
+  Com() = default;
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  ~Com() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  T** out() { return &pointer_; }
+  T* operator->() const { return pointer_; }
+  T* get() const { return pointer_; }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+// The JPEG bytes among the resources.
+bool Resource(const wchar_t* name, const BYTE*& data, DWORD& size) {
+  HRSRC found = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return false;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  if (loaded == nullptr) return false;
+  data = static_cast<const BYTE*>(LockResource(loaded));
+  size = SizeofResource(nullptr, found);
+  return data != nullptr && size > 0;
+}
+
+}  // namespace
+
+ChatPicture::~ChatPicture() {
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+bool ChatPicture::Load(int boxWidth, int boxHeight) {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!Resource(L"CHAT_PICTURE", data, size)) return false;
+  Com<IWICImagingFactory> factory;
+  Com<IWICStream> stream;
+  Com<IWICBitmapDecoder> decoder;
+  Com<IWICBitmapFrameDecode> frame;
+  Com<IWICBitmapScaler> scaler;
+  Com<IWICFormatConverter> converter;
+  UINT width = 0;
+  UINT height = 0;
+  if (FAILED(CoCreateInstance(kImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              __uuidof(IWICImagingFactory),
+                              reinterpret_cast<void**>(factory.out()))) ||
+      FAILED(factory->CreateStream(stream.out())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), size)) ||
+      FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.out())) ||
+      FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height))) {
+    return false;
+  }
+  const controls::Place place = controls::CenteredShrinkPlace(
+      static_cast<int>(width), static_cast<int>(height), boxWidth, boxHeight);
+  if (place.width <= 0 || place.height <= 0) return false;
+  if (FAILED(factory->CreateBitmapScaler(scaler.out())) ||
+      FAILED(scaler->Initialize(frame.get(), static_cast<UINT>(place.width),
+                                static_cast<UINT>(place.height), WICBitmapInterpolationModeFant)) ||
+      FAILED(factory->CreateFormatConverter(converter.out())) ||
+      FAILED(converter->Initialize(scaler.get(), GUID_WICPixelFormat32bppBGR,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom))) {
+    return false;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = place.width;
+  info.bmiHeader.biHeight = -place.height;  // top-down, as WIC gives the rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) return false;
+  const UINT stride = static_cast<UINT>(place.width) * 4;
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * static_cast<UINT>(place.height),
+                                   static_cast<BYTE*>(bits)))) {
+    DeleteObject(bitmap);
+    return false;
+  }
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  bitmap_ = bitmap;
+  place_ = place;
+  return true;
+}
+
+void ChatPicture::Draw(HDC dc) const {
+  if (bitmap_ == nullptr) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ previous = SelectObject(memory, bitmap_);
+  BitBlt(dc, place_.x, place_.y, place_.width, place_.height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+}
+
+}  // namespace tovrenic::win32

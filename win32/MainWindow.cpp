@@ -1,0 +1,451 @@
+#include "win32/MainWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "scrapers/Queries.h"
+#include "win32/Queries.h"
+#include "win32/ReportActions.h"
+#include "window/Controls.h"
+#include "window/Notices.h"
+
+namespace tovrenic::win32 {
+namespace {
+
+using controls::ControlRow;
+using controls::Controls;
+using controls::Font;
+using controls::Ink;
+using controls::Kind;
+
+constexpr wchar_t kWindowClass[] = L"TovrenicMainWindow";
+constexpr wchar_t kLabelClass[] = L"TovrenicLabel";
+constexpr wchar_t kPictureClass[] = L"TovrenicPicture";
+// The first control's identifier; each control's is this plus its row in the table.
+constexpr int kFirstControlId = 100;
+
+COLORREF Colour(const controls::Rgb& rgb) {
+  return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+MainWindow* WindowOf(HWND window) {
+  return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// The group boxes and the picture box hold controls of their own, which tell their parent of
+// clicks and ask it for their colours: those messages go on to the main window.
+LRESULT ForwardToMainWindow(HWND window, UINT message, WPARAM w, LPARAM l, bool& forwarded) {
+  forwarded = message == WM_COMMAND || message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC ||
+              message == WM_CTLCOLORBTN;
+  if (!forwarded) return 0;
+  return SendMessageW(GetAncestor(window, GA_ROOT), message, w, l);
+}
+
+WNDPROC originalGroupBoxProcedure = nullptr;
+
+LRESULT CALLBACK GroupBoxProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  bool forwarded = false;
+  const LRESULT result = ForwardToMainWindow(window, message, w, l, forwarded);
+  if (forwarded) return result;
+  if (message == WM_ERASEBKGND) {
+    // A group box draws only its frame and caption; as a parent it shows the window's colour.
+    RECT area;
+    GetClientRect(window, &area);
+    FillRect(reinterpret_cast<HDC>(w), &area, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  return CallWindowProcW(originalGroupBoxProcedure, window, message, w, l);
+}
+
+// A label fills its rectangle with the button-face colour and draws its text on one line,
+// left-aligned and vertically centred, "&" as itself; its ink is its user data.
+LRESULT CALLBACK LabelProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      RECT area;
+      GetClientRect(window, &area);
+      FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+      const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+      const std::wstring text = WindowText(window);
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, previous);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETTEXT: {
+      const LRESULT result = DefWindowProcW(window, message, w, l);
+      InvalidateRect(window, nullptr, TRUE);
+      return result;
+    }
+    default:
+      return DefWindowProcW(window, message, w, l);
+  }
+}
+
+// The picture box: the chat picture centred and shrunk to fit on the button-face colour; its
+// user data is the picture.
+LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  bool forwarded = false;
+  const LRESULT result = ForwardToMainWindow(window, message, w, l, forwarded);
+  if (forwarded) return result;
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      RECT area;
+      GetClientRect(window, &area);
+      FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+      if (const auto* picture =
+              reinterpret_cast<const ChatPicture*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+        picture->Draw(dc);
+      }
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return DefWindowProcW(window, message, w, l);
+  }
+}
+
+struct Binding {
+  const char* button;
+  void (*run)(MainWindow& window);
+};
+
+void RunWeatherQuery(MainWindow& window) {
+  RunQuery(window, [&window](const Fetching& fetching) {
+    const std::optional<Text> block =
+        QueryWeather([&window] { return window.townText(); }, fetching);
+    if (block) window.setPanelText(Panel::Weather, *block);
+  });
+}
+
+void RunNewsQuery(MainWindow& window, const char* section) {
+  RunQuery(window, [&window, section](const Fetching& fetching) {
+    const std::optional<Text> block = QueryNews(Text(section), fetching);
+    if (block) window.setPanelText(Panel::News, *block);
+  });
+}
+
+// What each button runs when clicked.
+const Binding kBindings[] = {
+    {"按钮6", [](MainWindow& w) { RunWeatherQuery(w); }},
+    {"按钮1", [](MainWindow& w) { RunNewsQuery(w, kDomesticNews); }},
+    {"按钮2", [](MainWindow& w) { RunNewsQuery(w, kWorldNews); }},
+    {"按钮3", [](MainWindow& w) { RunNewsQuery(w, kFinanceNews); }},
+    {"按钮8", [](MainWindow&) { ShowPlaceholderNotice(); }},
+    {"按钮7", [](MainWindow& w) { PreviewDailyMessage(w); }},
+    {"按钮4", [](MainWindow& w) { WriteReportFile(w); }},
+    {"按钮5", [](MainWindow& w) { CopyReport(w); }},
+};
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+  if (panelFont_ != nullptr) DeleteObject(panelFont_);
+  if (newsButtonFont_ != nullptr) DeleteObject(newsButtonFont_);
+  if (panelBrush_ != nullptr) DeleteObject(panelBrush_);
+  if (inputBrush_ != nullptr) DeleteObject(inputBrush_);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int show) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  windowClass.hIcon =
+      static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  WNDCLASSEXW label{};
+  label.cbSize = sizeof label;
+  label.lpfnWndProc = LabelProcedure;
+  label.hInstance = instance;
+  label.hCursor = windowClass.hCursor;
+  label.lpszClassName = kLabelClass;
+  WNDCLASSEXW picture = label;
+  picture.lpfnWndProc = PictureProcedure;
+  picture.lpszClassName = kPictureClass;
+  if (RegisterClassExW(&windowClass) == 0 || RegisterClassExW(&label) == 0 ||
+      RegisterClassExW(&picture) == 0) {
+    return false;
+  }
+
+  panelFont_ = CreateFontW(-controls::kPanelFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           GB2312_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY,
+                           FIXED_PITCH | FF_MODERN, L"黑体");
+  newsButtonFont_ = CreateFontW(-controls::kNewsButtonFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                FALSE, GB2312_CHARSET, 0, 0, 0, 0, nullptr);
+  panelBrush_ = CreateSolidBrush(Colour(controls::kPanelGreen));
+  inputBrush_ = CreateSolidBrush(Colour(controls::kInputWhite));
+
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
+  const std::wstring title = WideFromUtf16(WindowTitle());
+  window_ =
+      CreateWindowExW(0, kWindowClass, title.c_str(),
+                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                      left, top, kOuterWidth, kOuterHeight, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return false;
+  RECT outer;
+  GetWindowRect(window_, &outer);
+  if (outer.right - outer.left != kOuterWidth || outer.bottom - outer.top != kOuterHeight) {
+    SetWindowPos(window_, nullptr, 0, 0, kOuterWidth, kOuterHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  BuildControls(instance);
+  ShowWindow(window_, show);
+  UpdateWindow(window_);
+  SetFocus(control("城镇"));
+  return true;
+}
+
+HWND MainWindow::CreateControl(HINSTANCE instance, std::size_t index, HWND parent) {
+  const ControlRow& row = Controls()[index];
+  const std::wstring text = WideFromUtf8(row.text);
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
+  // Overlapping siblings (城镇 over its label's empty end) paint only where they are in front.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  DWORD extended = 0;
+  const wchar_t* windowClass = L"BUTTON";
+  switch (row.kind) {
+    case Kind::GroupBox:
+      style |= BS_GROUPBOX | WS_CLIPCHILDREN;
+      extended = WS_EX_CONTROLPARENT;
+      break;
+    case Kind::Label:
+      windowClass = kLabelClass;
+      break;
+    case Kind::TownBox:
+      windowClass = L"EDIT";
+      style |= WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL;
+      extended = WS_EX_CLIENTEDGE;
+      break;
+    case Kind::MessageInput:
+      windowClass = L"EDIT";
+      style |= WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+      break;
+    case Kind::Button:
+      style |= WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE;
+      break;
+    case Kind::PictureBox:
+      windowClass = kPictureClass;
+      style |= WS_CLIPCHILDREN;
+      extended = WS_EX_CONTROLPARENT;
+      break;
+    case Kind::Panel:
+      windowClass = L"EDIT";
+      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
+      break;
+  }
+  HWND created =
+      CreateWindowExW(extended, windowClass, text.c_str(), style, row.place.x, row.place.y,
+                      row.place.width, row.place.height, parent, id, instance, nullptr);
+  if (created == nullptr) return nullptr;
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (row.font == Font::NewsButton) font = newsButtonFont_;
+  if (row.font == Font::Heiti) font = panelFont_;
+  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (row.kind == Kind::TownBox || row.kind == Kind::MessageInput || row.kind == Kind::Panel) {
+    SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no length limit
+  }
+  if (row.kind == Kind::Label) {
+    const COLORREF ink = row.ink == Ink::Note ? Colour(controls::kNoteInk) : RGB(0, 0, 0);
+    SetWindowLongPtrW(created, GWLP_USERDATA, static_cast<LONG_PTR>(ink));
+  }
+  if (row.kind == Kind::GroupBox) {
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GroupBoxProcedure)));
+    if (originalGroupBoxProcedure == nullptr) originalGroupBoxProcedure = previous;
+  }
+  if (row.kind == Kind::PictureBox) {
+    picture_.Load(row.place.width, row.place.height);
+    SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture_));
+  }
+  return created;
+}
+
+// Each control lies in front of those that come before it in the table, as 寄语 lies in front of
+// the picture box and 城镇 in front of its label's empty end. The tab stops follow the table.
+void MainWindow::BuildControls(HINSTANCE instance) {
+  const std::span<const ControlRow> rows = Controls();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const HWND parent = rows[i].parent != nullptr ? control(rows[i].parent) : window_;
+    const HWND created = CreateControl(instance, i, parent);
+    controls_[rows[i].name] = created;
+    if (created == nullptr) continue;
+    SetWindowPos(created, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if ((GetWindowLongW(created, GWL_STYLE) & WS_TABSTOP) != 0) tabStops_.push_back(created);
+  }
+}
+
+HWND MainWindow::NextTabStop(HWND from, bool back) const {
+  if (tabStops_.empty()) return nullptr;
+  const auto at = std::find(tabStops_.begin(), tabStops_.end(), from);
+  const std::size_t count = tabStops_.size();
+  std::size_t index = at == tabStops_.end() ? (back ? 0 : count - 1)
+                                            : static_cast<std::size_t>(at - tabStops_.begin());
+  for (std::size_t step = 0; step < count; ++step) {
+    index = back ? (index + count - 1) % count : (index + 1) % count;
+    const HWND candidate = tabStops_[index];
+    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) return candidate;
+  }
+  return nullptr;
+}
+
+HWND MainWindow::control(const char* name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+Text MainWindow::townText() const {
+  return TextFromWide(WindowText(control("城镇")));
+}
+
+Text MainWindow::dailyMessageInputText() const {
+  return TextFromWide(WindowText(control("寄语1")));
+}
+
+HWND MainWindow::panel(Panel which) const {
+  switch (which) {
+    case Panel::Weather:
+      return control("天气");
+    case Panel::News:
+      return control("新闻");
+    case Panel::DailyMessage:
+      break;
+  }
+  return control("寄语");
+}
+
+bool MainWindow::IsPanel(HWND candidate) const {
+  return candidate != nullptr &&
+         (candidate == panel(Panel::Weather) || candidate == panel(Panel::News) ||
+          candidate == panel(Panel::DailyMessage));
+}
+
+Text MainWindow::panelText(Panel which) const {
+  return TextFromWide(WindowText(panel(which)));
+}
+
+void MainWindow::setPanelText(Panel which, const Text& text) {
+  SetWindowTextW(panel(which), WideFromText(text).c_str());
+}
+
+Briefing MainWindow::panels() const {
+  return {panelText(Panel::Weather), panelText(Panel::News), panelText(Panel::DailyMessage)};
+}
+
+void MainWindow::queryStarted(CancelToken& token) {
+  if (closed_) token.Cancel();
+  runningQueries_.push_back(&token);
+}
+
+void MainWindow::queryEnded(CancelToken& token) {
+  std::erase(runningQueries_, &token);
+}
+
+bool MainWindow::PreTranslate(const MSG& message) {
+  if (message.message != WM_KEYDOWN || window_ == nullptr ||
+      (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
+    return false;
+  }
+  switch (message.wParam) {
+    case VK_ESCAPE:
+      PostMessageW(window_, WM_CLOSE, 0, 0);
+      return true;
+    case VK_TAB: {
+      if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      if (HWND next = NextTabStop(GetFocus(), GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
+      return true;
+    }
+    case VK_RETURN:
+      // Enter neither moves the focus nor clicks a button; in 寄语1 it starts a new line.
+      return message.hwnd == control("城镇");
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (MainWindow* self = WindowOf(window)) return self->Handle(message, w, l);
+  return DefWindowProcW(window, message, w, l);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(reinterpret_cast<HWND>(l), HIWORD(w));
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return OnControlColour(message, reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, w, l);
+  }
+}
+
+void MainWindow::OnCommand(HWND from, WORD code) {
+  if (code != BN_CLICKED || from == nullptr) return;
+  for (const Binding& binding : kBindings) {
+    if (control(binding.button) == from) {
+      binding.run(*this);
+      return;
+    }
+  }
+}
+
+// The panels stay green also while read-only, the two input boxes are white, everything else
+// shows the window's own colour.
+LRESULT MainWindow::OnControlColour(UINT message, HDC dc, HWND from) {
+  SetTextColor(dc, RGB(0, 0, 0));
+  if (IsPanel(from)) {
+    SetBkColor(dc, Colour(controls::kPanelGreen));
+    return reinterpret_cast<LRESULT>(panelBrush_);
+  }
+  if (message == WM_CTLCOLOREDIT) {
+    SetBkColor(dc, Colour(controls::kInputWhite));
+    return reinterpret_cast<LRESULT>(inputBrush_);
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// Every query under way, the interrupted ones among them, gives up its fetches; the window goes.
+void MainWindow::OnClose() {
+  closed_ = true;
+  for (CancelToken* token : runningQueries_) token->Cancel();
+  heldInput_.clear();
+  DestroyWindow(window_);
+}
+
+}  // namespace tovrenic::win32

@@ -1,0 +1,106 @@
+#include "win32/Queries.h"
+
+#include <thread>
+#include <utility>
+
+namespace tovrenic::win32 {
+namespace {
+
+bool IsInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+// A quit message taken from the queue before its time goes back once the caller is done.
+class QuitKept {
+ public:
+  void Take(const MSG& message) {
+    quit_ = true;
+    code_ = static_cast<int>(message.wParam);
+  }
+  ~QuitKept() {
+    if (quit_) PostQuitMessage(code_);
+  }
+
+ private:
+  bool quit_ = false;
+  int code_ = 0;
+};
+
+void Dispatch(MainWindow& window, MSG& message) {
+  if (window.PreTranslate(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+// While the transfer runs on a worker, the window handles everything but the user's input,
+// which is kept (translated, so that its characters are kept too) for the next point where
+// pending messages are handled. Esc closes the window at once, as its close box does.
+void WaitKeepingTheWindowAlive(MainWindow& window, const std::function<void()>& transfer) {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread worker([&transfer, done] {
+    transfer();
+    SetEvent(done);
+  });
+  QuitKept quit;
+  for (;;) {
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit.Take(message);
+      } else if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+                 window.PreTranslate(message)) {
+        // closed
+      } else if (IsInput(message.message)) {
+        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+          TranslateMessage(&message);
+        }
+        window.heldInput().push_back(message);
+      } else {
+        DispatchMessageW(&message);
+      }
+    }
+  }
+  worker.join();
+  CloseHandle(done);
+}
+
+}  // namespace
+
+void HandlePendingMessages(MainWindow& window) {
+  std::deque<MSG> held = std::exchange(window.heldInput(), {});
+  for (MSG& message : held) {
+    // Translated when it was held: its characters are in the queue already.
+    if (!window.PreTranslate(message)) DispatchMessageW(&message);
+  }
+  QuitKept quit;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit.Take(message);
+      break;
+    }
+    Dispatch(window, message);
+  }
+}
+
+void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& query) {
+  CancelToken token;
+  Fetching fetching;
+  fetching.request = window.requestRoutine();
+  fetching.control.cancel = &token;
+  fetching.control.pendingMessages = [&window] { HandlePendingMessages(window); };
+  fetching.control.transferWaiter = [&window](const std::function<void()>& transfer) {
+    WaitKeepingTheWindowAlive(window, transfer);
+  };
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
+  window.queryStarted(token);
+  query(fetching);
+  window.queryEnded(token);
+  SetCursor(previous);
+}
+
+}  // namespace tovrenic::win32

@@ -1,0 +1,85 @@
+#include "win32/ReportActions.h"
+
+#include <cstring>
+#include <utility>
+
+#include "report/ReportFile.h"
+#include "report/ReportFolder.h"
+#include "report/RunDirectory.h"
+#include "scrapers/Briefing.h"
+#include "text/TextConversion.h"
+#include "window/Notices.h"
+
+namespace tovrenic::win32 {
+namespace {
+
+bool recording = false;
+std::vector<std::u16string> recorded;
+
+// Copies bytes into a new movable, zero-initialised global memory block for the clipboard;
+// null when there is no memory.
+HGLOBAL ClipboardBlock(const void* bytes, std::size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (block == nullptr) return nullptr;
+  void* at = GlobalLock(block);
+  if (at == nullptr) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  std::memcpy(at, bytes, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+}  // namespace
+
+void ShowNotice(const std::u16string& text) {
+  if (recording) {
+    recorded.push_back(text);
+    return;
+  }
+  MessageBoxW(nullptr, WideFromUtf16(text).c_str(), WideFromUtf16(kNoticeCaption).c_str(),
+              MB_OK | MB_TASKMODAL);
+}
+
+void RecordNoticesForTesting(bool record) {
+  recording = record;
+}
+
+std::vector<std::u16string> TakeRecordedNotices() {
+  return std::exchange(recorded, {});
+}
+
+void PreviewDailyMessage(MainWindow& window) {
+  window.setPanelText(Panel::DailyMessage, DailyMessageBlock(window.dailyMessageInputText()));
+}
+
+void WriteReportFile(const MainWindow& window) {
+  const ReportFolder folder = ChooseReportFolder(RunDirectory::Path());
+  const std::string path = ReportFilePath(folder.path);
+  const std::wstring wide = WideFromUtf8(path);
+  const WriteOutcome outcome = WriteFileReplacing(path, JoinReport(window.panels()).str());
+  ShowNotice(ReportNotice(folder, std::u16string(wide.begin(), wide.end()), outcome));
+}
+
+// The report's GBK bytes as CF_TEXT, each followed by its terminating zero, and as
+// CF_UNICODETEXT, so that a program that asks for either gets the same text.
+void CopyReport(const MainWindow& window) {
+  const Text report = JoinReport(window.panels());
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  if (HGLOBAL text = ClipboardBlock(report.data(), report.size() + 1)) {
+    if (SetClipboardData(CF_TEXT, text) == nullptr) GlobalFree(text);
+  }
+  const std::u16string units = TextToUtf16String(report);
+  if (HGLOBAL unicode = ClipboardBlock(units.c_str(), (units.size() + 1) * sizeof(char16_t))) {
+    if (SetClipboardData(CF_UNICODETEXT, unicode) == nullptr) GlobalFree(unicode);
+  }
+  CloseClipboard();
+}
+
+void ShowPlaceholderNotice() {
+  ShowNotice(kPlaceholderNotice);
+}
+
+}  // namespace tovrenic::win32

@@ -1,0 +1,28 @@
+#pragma once
+
+// The click routines of the daily message and the two outputs in the Win32 window, and its
+// notices. Each reads the panels at the moment of the click and keeps nothing.
+
+#include <string>
+#include <vector>
+
+#include "text/Text.h"
+#include "win32/MainWindow.h"
+
+namespace tovrenic::win32 {
+
+void PreviewDailyMessage(MainWindow& window);
+void WriteReportFile(const MainWindow& window);
+void CopyReport(const MainWindow& window);
+void ShowPlaceholderNotice();
+
+// A notice: a message box with no owner window, the caption "信息：", the text and one OK
+// button, no icon, modal for the whole program; it returns once the user dismissed it.
+void ShowNotice(const std::u16string& text);
+
+// Test hook: the notices that follow are not shown but recorded, oldest first, until the hook
+// is turned off again.
+void RecordNoticesForTesting(bool record);
+std::vector<std::u16string> TakeRecordedNotices();
+
+}  // namespace tovrenic::win32
