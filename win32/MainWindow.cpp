@@ -181,9 +181,9 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   WNDCLASSEXW picture = label;
   picture.lpfnWndProc = PictureProcedure;
   picture.lpszClassName = kPictureClass;
-  if (RegisterClassExW(&windowClass) == 0 || RegisterClassExW(&label) == 0 ||
-      RegisterClassExW(&picture) == 0) {
-    return false;
+  // A second window of the process (the tests make one for each case) finds them registered.
+  for (const WNDCLASSEXW* each : {&windowClass, &label, &picture}) {
+    if (RegisterClassExW(each) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
 
   panelFont_ = CreateFontW(-controls::kPanelFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
