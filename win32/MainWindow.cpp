@@ -401,6 +401,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnControlColour(message, reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
+    case WM_SETCURSOR:
+      // While a query runs, the pointer shows the wait cursor over the whole window.
+      if (!runningQueries_.empty() && LOWORD(l) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
+        return TRUE;
+      }
+      return DefWindowProcW(window_, message, w, l);
     case WM_CLOSE:
       OnClose();
       return 0;

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The Windows program end to end, as a person on a Chinese Windows meets it, here under Wine on a
+# private X display with a window manager: inside a private mount and network namespace the two
+# sites' hosts point to a local nginx over HTTPS (as for the Linux program); xdotool types a
+# Chinese town, clicks 查天气 and 全国新闻, types a two-line message, clicks 预览 and 生成文本 and
+# answers the notice, copies with 一键复制, and closes with Esc. wx.txt must hold the bytes the
+# Linux program writes after the same clicks (the same expected text as briefing_e2e.sh), the
+# clipboard the same text. Then tovrenic-briefing.exe gives the same briefing on standard output.
+#
+#   window_e2e.sh BUILD_FOLDER     (WINEPREFIX: the run's prefix, copied for this test)
+#
+# The checks wait_for runs tell what they saw instead in its variable seen:
+# shellcheck disable=SC2034
+set -euo pipefail
+
+build=$1
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../lib/sites.sh
+source "$here/lib/sites.sh"
+# shellcheck source=../lib/headless.sh
+source "$here/lib/headless.sh"
+sites_enter_namespace "$@"
+
+sites_start
+headless_start
+headless_start_wm
+work=$headless_dir
+
+# A prefix of the test's own, so that its Wine server runs inside the namespace and reaches the
+# stand-in sites.
+: "${WINEPREFIX:?the Wine prefix of the run}"
+cp -a "$WINEPREFIX" "$work/prefix"
+export WINEPREFIX=$work/prefix
+at_exit wineserver -k
+
+# Replaces what the edit control at X,Y of WINDOW holds by TEXT (a line break types Return) and
+# waits until it holds exactly TEXT: the control's text is selected and copied, and the
+# clipboard, which Wine shares with the X display, read back. Wine's edit control takes no
+# Ctrl+A; Ctrl+Home and Ctrl+Shift+End select all in both kinds of box. Wine reads the keyboard
+# map once, so the Chinese characters go through xdotool's own passing key binding (not
+# headless_bind_keys); should a character be lost on the way, the text is typed once more.
+wine_fill() {
+  local window=$1 x=$2 y=$3 text=$4
+  headless_focus "$window"
+  headless_click "$window" "$x" "$y"
+  for _ in 1 2 3; do
+    wine_type "$text"
+    if wine_holds "$text"; then
+      headless_x xdotool key ctrl+End
+      return 0
+    fi
+  done
+  wait_for 30 "the control at $x,$y to hold \"$text\"" wine_holds "$text"
+}
+
+wine_type() {
+  local lines i
+  headless_x xdotool key ctrl+Home ctrl+shift+End BackSpace
+  mapfile -t lines <<<"$1"
+  for ((i = 0; i < ${#lines[@]}; i++)); do
+    ((i == 0)) || headless_x xdotool key Return
+    headless_x xdotool type --delay 50 -- "${lines[i]}"
+  done
+}
+
+wine_holds() {
+  local copied
+  headless_x xdotool key ctrl+Home ctrl+shift+End ctrl+c
+  copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; echo x) || true
+  copied=${copied%x}
+  [[ $copied == "$1" ]] && return 0
+  seen="the control holds \"$copied\""
+  return 1
+}
+
+wine_clipboard_is() {
+  local copied
+  copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; echo x) || true
+  copied=${copied%x}
+  [[ $copied == "$1" ]] && return 0
+  seen="the clipboard holds \"$copied\""
+  return 1
+}
+
+mkdir -p "$work/bin"
+cp "$build/win32/tovrenic.exe" "$work/bin/"
+headless_launch wine "$work/bin/tovrenic.exe"
+window=$(headless_wait_window '^Tovrenic  ')
+
+wine_fill "$window" 225 56 '北京'
+headless_click_and_wait_idle "$window" 428 56 "the weather query" \
+  sites_wait_requests 'GET /beijing' 5
+headless_click_and_wait_idle "$window" 179 180 "the news query" \
+  sites_wait_requests 'GET /guonei' 9
+message=$'Good morning\nStay warm'
+wine_fill "$window" 200 345 "$message"
+headless_click "$window" 428 351
+headless_click "$window" 80 464
+headless_answer '^信息：$' Return
+
+{
+  sites_weather_block
+  sites_news_block
+  sites_message_block "$message"
+} | iconv -f UTF-8 -t GBK >"$work/expected"
+wait_for 30 "wx.txt next to the program" file_present "$work/bin/wx.txt"
+cmp "$work/expected" "$work/bin/wx.txt" ||
+  fail "wx.txt differs: $(iconv -f GBK -t UTF-8 "$work/bin/wx.txt" | od -c | head -20)"
+[[ $(sites_requests 'GET /beijing') == 5 && $(sites_requests 'GET /guonei') == 9 ]] ||
+  fail "not five weather and nine news requests"
+headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)" "text/html, application/xhtml+xml, \*/\*" "gbk, GB2312" "zh-cn" "no-cache"'
+[[ $(sites_requests "$headers") == 14 ]] || fail "default request headers"
+
+# 一键复制: the same report on the clipboard.
+headless_click "$window" 336 464
+wait_for 30 "the report on the clipboard" wine_clipboard_is "$(iconv -f GBK -t UTF-8 "$work/expected" | tr -d '\r')"
+
+if [[ -n ${TOVRENIC_SCREENSHOT:-} ]]; then headless_screenshot "$window" "$TOVRENIC_SCREENSHOT"; fi
+headless_close_with_esc "$window"
+
+# tovrenic-briefing.exe: the same bytes on standard output, and its diagnostics.
+status=0
+wine "$build/cli/tovrenic-briefing.exe" --town 北京 --message "$message" \
+  >"$work/briefing" 2>"$work/briefing.err" </dev/null || status=$?
+[[ $status == 0 ]] || fail "tovrenic-briefing.exe: exit status $status: $(iconv -f GBK -t UTF-8 "$work/briefing.err")"
+cmp -s "$work/expected" "$work/briefing" || fail "tovrenic-briefing.exe's briefing differs"
+[[ $(grep -c '^fetch [0-9]*/14 https://' "$work/briefing.err") == 14 ]] ||
+  fail "tovrenic-briefing.exe: not one diagnostics line per fetch"
+
+echo "window_e2e: all checks passed"
