@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   tools/dev.sh run            install what is missing, build (release), start Tovrenic
-#   tools/dev.sh test           install what is missing, build (debug), run the whole test suite
+#   tools/dev.sh test           install what is missing, build (debug), run the whole test suite,
+#                               the Windows programs' (built with MinGW-w64, run under Wine) too
+#   tools/dev.sh windows        the Windows programs, 32- and 64-bit, their installers and zips
 #   tools/dev.sh asan           the whole test suite built with AddressSanitizer and
 #                               UndefinedBehaviorSanitizer, leaks checked; fails on any report
 #   tools/dev.sh fuzz [-j J] N  every fuzz target for N seconds, J at a time (tools/fuzz.sh)
@@ -78,7 +80,24 @@ case ${1:-} in
   test)
     bash tools/install-deps.sh
     build default
-    run_tests default
+    status=0
+    run_tests default || status=$?
+    # The Windows programs, 32-bit as their users run them, built and tested under Wine.
+    build windows-x86
+    run_tests windows-x86 || status=$?
+    exit "$status"
+    ;;
+  windows)
+    bash tools/install-deps.sh
+    build windows-x86
+    build windows-x64
+    echo
+    for arch in x86 x64; do
+      for file in "$root/windows-$arch"/tovrenic-*-setup.exe "$root/windows-$arch"/tovrenic-*.zip \
+        "$root/windows-$arch/win32/tovrenic.exe" "$root/windows-$arch/cli/tovrenic-briefing.exe"; do
+        [[ -f $file ]] && echo "windows: $file"
+      done
+    done
     ;;
   asan)
     bash tools/install-deps.sh
@@ -123,7 +142,7 @@ case ${1:-} in
     exec bash packaging/deb-install-test.sh "$root/package"/tovrenic_*.deb
     ;;
   *)
-    echo "usage: tools/dev.sh run|test|asan|fuzz [-j JOBS] SECONDS|bench|package|deb-test" >&2
+    echo "usage: tools/dev.sh run|test|windows|asan|fuzz [-j JOBS] SECONDS|bench|package|deb-test" >&2
     exit 2
     ;;
 esac

@@ -26,20 +26,63 @@ packages=(
   shellcheck clang-format clang-tidy g++-mingw-w64-x86-64-posix
   # fuzzing (clang's libFuzzer and sanitizer runtimes), the benchmark table, the Debian package
   clang libclang-rt-14-dev python3 dpkg-dev desktop-file-utils
+  # Windows: the MinGW-w64 cross compilers, GoogleTest's sources for the tests, NSIS for the
+  # installer, Wine (32- and 64-bit) to run and test the programs, a Chinese locale for Wine's
+  # code page 936
+  mingw-w64 googletest nsis wine wine32 wine64 locales
 )
+
+# Debian's source packages: the Windows programs' PCRE2 is built from pcre2's, fetched (and
+# checked by apt's signatures) into build/sources.
+sources_list=/etc/apt/sources.list.d/tovrenic-sources.sources
+pcre2_sources=build/sources
 
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  status=$(dpkg-query -W -f='${Status}' "$package:$(dpkg --print-architecture)" 2>/dev/null ||
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+i386=$(dpkg --print-foreign-architectures | grep -cx i386 || true)
+locale_ready=$(locale -a 2>/dev/null | grep -cix 'zh_CN.utf8' || true)
+have_sources=$(compgen -G "$pcre2_sources/pcre2-*/CMakeLists.txt" >/dev/null && echo 1 || echo 0)
+
+if [[ ${#missing[@]} -eq 0 && $i386 -ge 1 && $locale_ready -ge 1 && -f $sources_list &&
+      $have_sources == 1 ]]; then
+  exit 0
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
-  echo "Tovrenic needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "Tovrenic needs these on a Debian 12 machine; as root:" >&2
+  [[ $i386 -ge 1 ]] || echo "  dpkg --add-architecture i386" >&2
+  [[ -f $sources_list ]] ||
+    echo "  a deb-src entry for bookworm main in $sources_list (as this script writes it)" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  [[ $locale_ready -ge 1 ]] ||
+    echo "  sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen && locale-gen" >&2
+  [[ $have_sources == 1 ]] || echo "  then, here: (mkdir -p $pcre2_sources && cd $pcre2_sources && apt-get source pcre2)" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+[[ $i386 -ge 1 ]] || dpkg --add-architecture i386
+if [[ ! -f $sources_list ]]; then
+  cat >"$sources_list" <<'LIST'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+LIST
+fi
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [[ $locale_ready -lt 1 ]]; then
+  sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+  locale-gen >/dev/null
+fi
+if [[ $have_sources != 1 ]]; then
+  mkdir -p "$pcre2_sources"
+  (cd "$pcre2_sources" && apt-get source -qq pcre2)
+fi

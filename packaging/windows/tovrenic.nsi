@@ -1,0 +1,63 @@
+; The Windows installer: Tovrenic and tovrenic-briefing for the user who runs it, without an
+; administrator, into %LOCALAPPDATA%\Programs\Tovrenic, with a Start-menu entry and an
+; uninstaller (uninstall.exe) in the program's folder. Both run silently with /S.
+;
+;   makensis -DVERSION=0.1.0 -DPROGRAMS=build/windows-x86 -DOUTFILE=setup.exe tovrenic.nsi
+
+Unicode true
+!include "MUI2.nsh"
+
+!ifndef VERSION
+  !error "VERSION is not defined"
+!endif
+!ifndef PROGRAMS
+  !error "PROGRAMS (the Windows build folder) is not defined"
+!endif
+!ifndef OUTFILE
+  !define OUTFILE "tovrenic-${VERSION}-win32-setup.exe"
+!endif
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovrenic"
+
+Name "Tovrenic ${VERSION}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Tovrenic"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+SetCompressor /SOLID lzma
+
+!define MUI_ICON "${PROGRAMS}/win32/tovrenic.ico"
+!define MUI_UNICON "${PROGRAMS}/win32/tovrenic.ico"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "SimpChinese"
+
+Section "Tovrenic"
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "${PROGRAMS}/win32/tovrenic.exe"
+  File "${PROGRAMS}/cli/tovrenic-briefing.exe"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\Tovrenic.lnk" "$INSTDIR\tovrenic.exe" "" "$INSTDIR\tovrenic.exe" 0
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tovrenic"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tovrenic.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; What the program wrote beside itself (wx.txt) is the user's and stays.
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\Tovrenic.lnk"
+  Delete "$INSTDIR\tovrenic.exe"
+  Delete "$INSTDIR\tovrenic-briefing.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
