@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "regex/RegexObject.h"
@@ -74,58 +72,110 @@ class Handles {
   std::atomic<HINTERNET> request_{nullptr};
 };
 
-// While it lives, the request's cancel token ends the blocking calls: a cancel at once, and the
-// deadline when it comes, by closing the request handle.
-class StopWatch {
- public:
-  StopWatch(CancelToken* token, Handles& handles) : handles_(handles) {
-    if (token == nullptr) return;
-    waker_.emplace(*token, [this] { Stop(); });
-    if (token->deadline()) {
-      watcher_ = std::thread([this, deadline = *token->deadline()] {
-        std::unique_lock lock(mutex_);
-        if (!done_.wait_until(lock, deadline, [this] { return finished_; })) Stop();
-      });
-    }
-    if (token->StopRequested()) Stop();
-  }
-  ~StopWatch() {
-    {
-      const std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
-    waker_.reset();
-  }
-  StopWatch(const StopWatch&) = delete;
-  StopWatch& operator=(const StopWatch&) = delete;
+// The blocking part of a request: sending it, receiving the response and reading its body, on a
+// thread of its own. The caller waits for it to end, or for the query's token to stop it: a
+// cancel, or the deadline. Stopped, the caller goes on as after a failure and leaves the transfer
+// behind with all it needs (the handles, the body), to end by itself; its request handle is
+// closed, which ends a blocking call at once where the system lets it, and at the latest when
+// the call's own time-out comes.
+struct Transfer {
+  enum Phase { kSending, kReceiving, kReading };
 
-  bool stopped() const { return stopped_; }
+  Transfer(const WinHttpFunctions& f, std::shared_ptr<Handles> h, std::string post,
+           std::size_t limit)
+      : api(f), handles(std::move(h)), postBody(std::move(post)), bodyLimit(limit) {}
 
- private:
-  void Stop() {
-    stopped_ = true;
-    handles_.CloseRequest();
+  void Run();
+  std::optional<RequestFailure> ReadBody(HINTERNET handle);
+  // Waits until the transfer has ended (true) or the token stops it (false).
+  bool Wait(CancelToken* token);
+
+  const WinHttpFunctions& api;
+  std::shared_ptr<Handles> handles;  // let go once the transfer ends
+  const std::string postBody;
+  const std::size_t bodyLimit;
+
+  std::atomic<Phase> phase{kSending};
+  std::optional<RequestFailure> failure;
+  DWORD sendError = 0;
+  std::string body;
+
+  // Set once the transfer has ended, and once the token asks it to stop: the system's own
+  // events, which the waiting thread waits for together.
+  const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Transfer() {
+    if (ended != nullptr) CloseHandle(ended);
+    if (stop != nullptr) CloseHandle(stop);
   }
-
-  Handles& handles_;
-  std::atomic<bool> stopped_{false};
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread watcher_;
-  std::optional<CancelToken::Waker> waker_;
 };
+
+// The transfer lets go of the handles before it says it has ended, so that the caller, which
+// goes on with them, closes them on its own thread; WinHttp under Wine has been seen to hang
+// when one thread closes a session while another opens the next.
+void Transfer::Run() {
+  const HINTERNET handle = handles->request();
+  void* const data =
+      postBody.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(postBody.data());
+  const auto size = static_cast<DWORD>(postBody.size());
+  if (!api.SendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0)) {
+    sendError = GetLastError();
+    failure = RequestFailure::kSend;
+  } else {
+    phase = kReceiving;
+    if (!api.ReceiveResponse(handle, nullptr)) {
+      failure = RequestFailure::kReceive;
+    } else {
+      phase = kReading;
+      failure = ReadBody(handle);
+    }
+  }
+  handles.reset();
+  SetEvent(ended);
+}
+
+// Reads the body: as much as is ready, again and again, until nothing more is. A read that
+// fails, or a body past the call's limit, stops it with what was read.
+std::optional<RequestFailure> Transfer::ReadBody(HINTERNET handle) {
+  for (;;) {
+    DWORD ready = 0;
+    if (!api.QueryDataAvailable(handle, &ready) || ready < 1) return std::nullopt;
+    std::string buffer(ready, '\0');
+    DWORD read = 0;
+    if (!api.ReadData(handle, buffer.data(), ready, &read)) return RequestFailure::kRead;
+    const std::size_t room = bodyLimit - body.size();
+    body.append(buffer.data(), std::min<std::size_t>(read, room));
+    if (read > room) return RequestFailure::kRead;
+  }
+}
+
+bool Transfer::Wait(CancelToken* token) {
+  std::optional<CancelToken::Waker> waker;
+  if (token != nullptr) waker.emplace(*token, [this] { SetEvent(stop); });
+  const HANDLE events[] = {ended, stop};
+  for (;;) {
+    if (WaitForSingleObject(ended, 0) == WAIT_OBJECT_0) return true;
+    if (token != nullptr && token->StopRequested()) return false;
+    DWORD timeout = INFINITE;
+    if (token != nullptr && token->deadline()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*token->deadline() -
+                                                                     CancelToken::Clock::now());
+      timeout = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
+    }
+    if (WaitForMultipleObjects(2, events, FALSE, timeout) == WAIT_FAILED) return false;
+  }
+}
 
 // Everything one request owns while it runs.
 struct Request {
   Request(WebRequestCall& c, const RequestControl& r, const WinHttpFunctions& f)
-      : call(c), control(r), api(f), handles(f) {}
+      : call(c), control(r), api(f), shared(std::make_shared<Handles>(f)), handles(*shared) {}
   WebRequestCall& call;
   const RequestControl& control;
   const WinHttpFunctions& api;
-  Handles handles;
+  // Shared with the transfer, which may outlive the call when the query stops it.
+  const std::shared_ptr<Handles> shared;
+  Handles& handles;
   Text host;
   INTERNET_PORT port = 0;
   bool secure = false;
@@ -181,7 +231,12 @@ StepResult SetTimeouts(Request& request) {
   const int seconds = request.call.timeoutSeconds;
   request.timeoutMs = seconds > 0 ? static_cast<DWORD>(seconds) * 1000 : kDefaultTimeoutMs;
   const int t = static_cast<int>(request.timeoutMs);
-  if (!request.api.SetTimeouts(request.handles.session, t, t, t, t)) {
+  // The receive time-out also bounds the wait for the response's headers, which WinHttp keeps
+  // apart (as Wine's WinHttp does alone): a server that never answers is given up after t too.
+  DWORD responseTimeout = request.timeoutMs;
+  if (!request.api.SetTimeouts(request.handles.session, t, t, t, t) ||
+      !request.api.SetOption(request.handles.session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                             &responseTimeout, sizeof responseTimeout)) {
     return StepFailure{RequestFailure::kTimeouts};
   }
   return kStepDone;
@@ -291,54 +346,56 @@ bool RefusedCertificate(DWORD error) {
          error == ERROR_WINHTTP_SECURE_INVALID_CERT;
 }
 
-// Reads the body: as much as is ready, again and again, until nothing more is. A read that
-// fails, or a body past the call's limit, stops it with what was read.
-std::optional<RequestFailure> ReadBody(Request& request) {
-  const HINTERNET handle = request.handles.request();
-  for (;;) {
-    DWORD ready = 0;
-    if (!request.api.QueryDataAvailable(handle, &ready) || ready < 1) return std::nullopt;
-    std::string buffer(ready, '\0');
-    DWORD read = 0;
-    if (!request.api.ReadData(handle, buffer.data(), ready, &read)) return RequestFailure::kRead;
-    const std::size_t room = request.call.bodyLimit - request.body.size();
-    request.body.append(buffer.data(), std::min<std::size_t>(read, room));
-    if (read > room) return RequestFailure::kRead;
-  }
+DWORD WINAPI TransferThread(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<Transfer>> transfer(
+      static_cast<std::shared_ptr<Transfer>*>(parameter));
+  (*transfer)->Run();
+  return 0;
 }
 
-// Sends the request, receives the response and reads its body: the blocking part, run where the
-// control says.
+// The transfer on a thread of the system's own, which holds a share of it until it ends; false
+// when no thread could be started.
+bool StartTransferThread(const std::shared_ptr<Transfer>& transfer) {
+  auto share = std::make_unique<std::shared_ptr<Transfer>>(transfer);
+  HANDLE thread = CreateThread(nullptr, 0, TransferThread, share.get(), 0, nullptr);
+  if (thread == nullptr) return false;
+  (void)share.release();
+  CloseHandle(thread);
+  return true;
+}
+
+// Sends the request, receives the response and reads its body: the transfer, waited for where
+// the control says.
 StepResult SendAndReceive(Request& request) {
   WebRequestCall& call = request.call;
-  const std::string postBody =
-      call.postBytes.empty() ? BytesFromText(call.postText).str() : call.postBytes.str();
-  StepResult failed = kStepDone;
-  std::optional<RequestFailure> readFailure;
-  DWORD sendError = 0;
-  {
-    StopWatch watch(request.control.cancel, request.handles);
-    request.control.RunTransfer([&] {
-      const HINTERNET handle = request.handles.request();
-      void* const data =
-          postBody.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(postBody.data());
-      const auto size = static_cast<DWORD>(postBody.size());
-      if (!request.api.SendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0)) {
-        sendError = GetLastError();
-        failed = StepFailure{RequestFailure::kSend};
-      } else if (!request.api.ReceiveResponse(handle, nullptr)) {
-        failed = StepFailure{RequestFailure::kReceive};
-      } else {
-        readFailure = ReadBody(request);
-      }
-    });
-    call.givenUp = watch.stopped();
+  auto transfer = std::make_shared<Transfer>(
+      request.api, request.shared,
+      call.postBytes.empty() ? BytesFromText(call.postText).str() : call.postBytes.str(),
+      call.bodyLimit);
+  if (!StartTransferThread(transfer)) transfer->Run();
+  bool ended = true;
+  request.control.RunTransfer([&] { ended = transfer->Wait(request.control.cancel); });
+  if (!ended) {
+    request.handles.CloseRequest();
+    call.givenUp = true;
+    switch (transfer->phase.load()) {
+      case Transfer::kSending:
+        return StepFailure{RequestFailure::kSend};
+      case Transfer::kReceiving:
+        return StepFailure{RequestFailure::kReceive};
+      case Transfer::kReading:
+        break;
+    }
+    return StepFailure{RequestFailure::kRead};
   }
-  call.certificateRefused = call.verifyCertificate && RefusedCertificate(sendError);
-  if (failed) return failed;
-  if (readFailure) {
-    call.failure = *readFailure;
-    call.statusText = FailureText(*readFailure);
+  call.certificateRefused = call.verifyCertificate && RefusedCertificate(transfer->sendError);
+  if (transfer->failure == RequestFailure::kSend || transfer->failure == RequestFailure::kReceive) {
+    return StepFailure{*transfer->failure};
+  }
+  request.body = std::move(transfer->body);
+  if (transfer->failure) {
+    call.failure = *transfer->failure;
+    call.statusText = FailureText(*transfer->failure);
   }
   return kStepDone;
 }
@@ -398,7 +455,6 @@ PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control,
     if (const StepResult failed = step(request)) return Fail(call, *failed);
   }
   if (const StepResult failed = SendAndReceive(request)) return Fail(call, *failed);
-  if (call.givenUp) return Fail(call, StepFailure{RequestFailure::kRead});
   return {Leave::kThroughEnd, TakeResponse(request, regex, result)};
 }
 

@@ -1,6 +1,5 @@
 #include "win32/Queries.h"
 
-#include <thread>
 #include <utility>
 
 namespace tovrenic::win32 {
@@ -36,12 +35,22 @@ void Dispatch(MainWindow& window, MSG& message) {
 // While the transfer runs on a worker, the window handles everything but the user's input,
 // which is kept (translated, so that its characters are kept too) for the next point where
 // pending messages are handled. Esc closes the window at once, as its close box does.
+// The transfer on a thread of the system's own; the thread's handle is signalled once it ends.
+struct Worker {
+  const std::function<void()>& transfer;
+  static DWORD WINAPI Run(void* parameter) {
+    static_cast<Worker*>(parameter)->transfer();
+    return 0;
+  }
+};
+
 void WaitKeepingTheWindowAlive(MainWindow& window, const std::function<void()>& transfer) {
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread worker([&transfer, done] {
-    transfer();
-    SetEvent(done);
-  });
+  Worker worker{transfer};
+  HANDLE done = CreateThread(nullptr, 0, Worker::Run, &worker, 0, nullptr);
+  if (done == nullptr) {
+    transfer();  // no thread to be had: the window waits as it did before
+    return;
+  }
   QuitKept quit;
   for (;;) {
     const DWORD woken =
@@ -64,7 +73,7 @@ void WaitKeepingTheWindowAlive(MainWindow& window, const std::function<void()>& 
       }
     }
   }
-  worker.join();
+  WaitForSingleObject(done, INFINITE);
   CloseHandle(done);
 }
 

@@ -13,5 +13,6 @@ printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacemen
   '"黑体"="WenQuanYi Zen Hei Mono"' '"SimHei"="WenQuanYi Zen Hei Mono"' |
   iconv -f UTF-8 -t GBK >"$reg"
 wine regedit /S "$reg" >/dev/null 2>&1
-wineserver -w
+# Ended, not left to linger: the next program of the run starts its server afresh.
+wineserver -k 2>/dev/null || true
 echo "wine-prefix: $WINEPREFIX ready"

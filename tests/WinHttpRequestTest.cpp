@@ -1,0 +1,340 @@
+// The Windows build's request routine, on WinHttp under Wine, against local servers: each call
+// goes to request_client.exe (tests/windows/RequestClient.cpp) as JSON and comes back with every
+// out-parameter, the typed failure and what the control saw. Run by the Windows build's tests,
+// which name the client in TOVRENIC_REQUEST_CLIENT (and the Wine prefix in WINEPREFIX); skipped
+// without them.
+//
+// Where WinHttp and the Linux client differ, the case says so: WinHttp adds its own Host and
+// Connection lines, and sends Basic credentials in answer to the server's challenge rather than
+// with the first request. What is checked here holds on Windows as on Wine: the lines the routine
+// adds, the verbs, the failures by step, redirects and cookies, the decoding, the control.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/RawServer.h"
+#include "net/TestServers.h"
+#include "tests/WebRequestTestSupport.h"
+#include "text/TextPrimitives.h"
+#include "web/RequestFailure.h"
+
+namespace tovrenic {
+namespace {
+
+using namespace webtest;
+using Json = nlohmann::json;
+using testnet::RawServer;
+
+std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : bytes) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
+// What the control of a remote call does, beside the call itself.
+struct Remote {
+  int cancelAfterMs = -1;
+  int deadlineMs = -1;
+  bool worker = false;
+  // Read back:
+  int pendingMessages = 0;
+  long long milliseconds = 0;
+};
+
+class WinHttpRequest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* client = std::getenv("TOVRENIC_REQUEST_CLIENT");
+    if (client == nullptr || *client == '\0') {
+      GTEST_SKIP() << "no request_client.exe named in TOVRENIC_REQUEST_CLIENT";
+    }
+    client_ = client;
+  }
+
+  // Makes the call with the Windows routine and writes back what it wrote.
+  Text Request(WebRequestCall& call, Remote& remote) {
+    Json in;
+    in["url"] = Hex(call.url.view());
+    in["method"] = static_cast<int>(call.method);
+    in["postText"] = Hex(call.postText.view());
+    in["sendCookies"] = Hex(call.sendCookies.view());
+    in["receivedCookies"] = Hex(call.receivedCookies.view());
+    in["extraHeaders"] = Hex(call.extraHeaders.view());
+    in["responseHeaders"] = Hex(call.responseHeaders.view());
+    in["noRedirect"] = call.noRedirect;
+    in["userName"] = Hex(call.userName.view());
+    in["password"] = Hex(call.password.view());
+    in["timeoutSeconds"] = call.timeoutSeconds;
+    in["redirectLocation"] = Hex(call.redirectLocation.view());
+    in["statusText"] = Hex(call.statusText.view());
+    in["responseBytes"] = Hex(call.responseBytes.view());
+    in["mergeCookies"] = call.mergeCookies;
+    in["completeHeaders"] = call.completeHeaders;
+    in["postBytes"] = Hex(call.postBytes.view());
+    in["bodyLimit"] = call.bodyLimit;
+    in["worker"] = remote.worker;
+    if (remote.cancelAfterMs >= 0) in["cancelAfterMs"] = remote.cancelAfterMs;
+    if (remote.deadlineMs >= 0) in["deadlineMs"] = remote.deadlineMs;
+    const std::string file = dir_.File("call.json");
+    std::ofstream(file, std::ios::binary) << in.dump();
+
+    const std::string command = "wine '" + client_ + "' 'Z:" + file + "' 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+      ::pclose(pipe);
+    }
+    const Json out = Json::parse(output, nullptr, false);
+    if (!out.is_object()) {
+      ADD_FAILURE() << "request_client.exe gave no answer: " << output;
+      return Text();
+    }
+    call.sendCookies = Text(Unhex(out["sendCookies"]));
+    call.receivedCookies = Text(Unhex(out["receivedCookies"]));
+    call.responseHeaders = Text(Unhex(out["responseHeaders"]));
+    call.redirectLocation = Text(Unhex(out["redirectLocation"]));
+    call.statusText = Text(Unhex(out["statusText"]));
+    call.responseBytes = Bytes(Unhex(out["responseBytes"]));
+    call.failure = static_cast<RequestFailure>(out["failure"].get<int>());
+    call.statusCode = out["statusCode"];
+    call.givenUp = out["givenUp"];
+    call.certificateRefused = out["certificateRefused"];
+    remote.pendingMessages = out["pendingMessages"];
+    remote.milliseconds = out["milliseconds"];
+    return Text(Unhex(out["result"]));
+  }
+  Text Request(WebRequestCall& call) {
+    Remote remote;
+    return Request(call, remote);
+  }
+
+  std::string client_;
+  testnet::TempDir dir_;
+};
+
+// Every default line the routine adds, in its order, whatever lines WinHttp adds between them.
+void ExpectDefaultLinesInOrder(const std::string& request) {
+  std::size_t at = 0;
+  std::size_t from = 0;
+  while (from < kDefaultLines.size()) {
+    const std::size_t end = kDefaultLines.find("\r\n", from) + 2;
+    const std::string line = kDefaultLines.substr(from, end - from);
+    const std::size_t found = request.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " in " << request;
+    if (found != std::string::npos) at = found + line.size();
+    from = end;
+  }
+}
+
+TEST_F(WinHttpRequest, AGetWithTheDefaultLinesAndTheWholeResponse) {
+  RawServer server(testnet::Answer(
+      Response("200 OK", "Set-Cookie: sid=abc; Path=/\r\nX-A: 1\r\n", "<p>page</p>")));
+  WebRequestCall call = Call(server.Url("/a/b?x=1"));
+  Remote remote;
+  EXPECT_EQ(Request(call, remote), Text("<p>page</p>"));
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string request = server.requests().front();
+  EXPECT_EQ(FirstLine(request), "GET /a/b?x=1 HTTP/1.1");
+  ExpectDefaultLinesInOrder(request);
+  EXPECT_EQ(request.find("Cookie:"), std::string::npos);
+  EXPECT_EQ(call.statusText, Text("200 OK"));
+  EXPECT_EQ(call.statusCode, 200);
+  EXPECT_EQ(call.failure, RequestFailure::kNone);
+  EXPECT_EQ(call.responseBytes, Bytes(std::string_view("<p>page</p>")));
+  EXPECT_EQ(call.receivedCookies, Text("sid=abc"));
+  EXPECT_EQ(FirstLine(call.responseHeaders.str()), "HTTP/1.1 200 OK");
+  EXPECT_NE(call.responseHeaders.view().find("X-A: 1\r\n"), std::string_view::npos);
+  // One point per header line (status line and empty last line included), one after the
+  // character-set step, one on the way out.
+  EXPECT_EQ(remote.pendingMessages,
+            static_cast<int>(SplitText(call.responseHeaders, Text("\r\n")).size()) + 2);
+}
+
+TEST_F(WinHttpRequest, AUrlWithoutAPathRequestsTheRoot) {
+  RawServer server(testnet::Answer(Response("200 OK", "", "x")));
+  WebRequestCall call = Call("http://127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(Request(call), Text("x"));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(FirstLine(server.requests().front()), "GET / HTTP/1.1");
+}
+
+TEST_F(WinHttpRequest, MethodNumbersChooseTheVerbAndTheBodyGoesAlong) {
+  struct Case {
+    int method;
+    std::string verb;
+    std::string postText;
+    std::string postBytes;
+  };
+  const Case cases[] = {
+      {1, "POST", "a=1&b=2", ""},
+      {3, "PUT", "", std::string("bin\0ary", 7)},
+      {5, "DELETE", "", ""},
+      {8, "GET", "", ""},
+      {-1, "GET", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb + " " + std::to_string(c.method));
+    RawServer server(testnet::Answer(Response("200 OK", "", "done")));
+    WebRequestCall call = Call(server.Url("/m"));
+    call.method = static_cast<RequestMethod>(c.method);
+    call.postText = Text(c.postText);
+    call.postBytes = Bytes(std::string_view(c.postBytes));
+    EXPECT_EQ(Request(call), Text("done"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests().front();
+    EXPECT_EQ(FirstLine(request), c.verb + " /m HTTP/1.1");
+    EXPECT_EQ(BodyOf(request), c.postText.empty() ? c.postBytes : c.postText);
+    if (c.method == 1) {
+      EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded\r\n"),
+                std::string::npos);
+    }
+  }
+}
+
+// Followed, the final response alone counts; not followed, the redirect is the response.
+TEST_F(WinHttpRequest, RedirectsAndTheirCookies) {
+  RawServer server(testnet::AnswerEach([](const std::string& request) {
+    if (FirstLine(request) == "GET /start HTTP/1.1") {
+      return Response("302 Found", "Location: /end\r\nSet-Cookie: a=1\r\n", "moved");
+    }
+    return Response("200 OK", "Set-Cookie: b=2\r\n", "the end");
+  }));
+  WebRequestCall followed = Call(server.Url("/start"));
+  EXPECT_EQ(Request(followed), Text("the end"));
+  EXPECT_EQ(followed.statusText, Text("200 OK"));
+  EXPECT_EQ(followed.receivedCookies, Text("b=2"));
+
+  WebRequestCall stopped = Call(server.Url("/start"));
+  stopped.noRedirect = true;
+  EXPECT_EQ(Request(stopped), Text("moved"));
+  EXPECT_EQ(stopped.statusText, Text("302 Found"));
+  EXPECT_EQ(stopped.statusCode, 302);
+  EXPECT_EQ(stopped.redirectLocation, Text("/end"));
+  EXPECT_EQ(stopped.receivedCookies, Text("a=1"));
+}
+
+// An error status is no failure: its page comes back like any other.
+TEST_F(WinHttpRequest, AnErrorPageIsAPage) {
+  RawServer server(testnet::Answer(Response("404 Not Found", "", "no such page")));
+  WebRequestCall call = Call(server.Url("/missing"));
+  EXPECT_EQ(Request(call), Text("no such page"));
+  EXPECT_EQ(call.statusText, Text("404 Not Found"));
+  EXPECT_EQ(call.failure, RequestFailure::kNone);
+}
+
+// Each failure where it belongs, with its text and code; the out-parameters are left alone.
+TEST_F(WinHttpRequest, FailuresByTheirStep) {
+  WebRequestCall badUrl = Call("ftp://127.0.0.1/");
+  MarkOutFields(badUrl);
+  EXPECT_EQ(Request(badUrl), Text());
+  EXPECT_EQ(badUrl.statusText, kFailedUrl);
+  EXPECT_EQ(badUrl.failure, RequestFailure::kUrl);
+  ExpectOutFieldsUnwritten(badUrl);
+
+  WebRequestCall refused = Call("http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/");
+  Remote remote;
+  EXPECT_EQ(Request(refused, remote), Text());
+  EXPECT_EQ(refused.statusText, kFailedSend);
+  EXPECT_EQ(refused.failure, RequestFailure::kSend);
+  EXPECT_EQ(remote.pendingMessages, 1);  // on the way out only
+
+  RawServer silent(testnet::Silent());
+  WebRequestCall unanswered = Call(silent.Url("/"));
+  unanswered.timeoutSeconds = 1;
+  EXPECT_EQ(Request(unanswered), Text());
+  EXPECT_EQ(unanswered.statusText, kFailedReceive);
+  EXPECT_EQ(unanswered.failure, RequestFailure::kReceive);
+  EXPECT_FALSE(unanswered.givenUp);
+}
+
+// A body past the call's limit stops as a failed read that keeps what was read; the status text
+// then stands in statusText.
+TEST_F(WinHttpRequest, ABodyPastTheLimitKeepsWhatWasRead) {
+  const std::string page(5000, 'p');
+  RawServer server(testnet::Answer(Response("200 OK", "", page)));
+  WebRequestCall call = Call(server.Url("/"));
+  call.bodyLimit = 1000;
+  EXPECT_EQ(Request(call), Text(page.substr(0, 1000)));
+  EXPECT_EQ(call.statusText, Text("200 OK"));
+  EXPECT_EQ(call.failure, RequestFailure::kRead);
+}
+
+TEST_F(WinHttpRequest, AUtf8PageComesBackAsGbkOverHttps) {
+  const std::string page =
+      "<html><head><meta charset=\"utf-8\"></head><body>\xE4\xBB\x8A\xE6\x97\xA5</body></html>";
+  RawServer server(testnet::Answer(Response("200 OK", "", page)), true);
+  WebRequestCall call = Call(server.Url("/"));
+  EXPECT_EQ(Request(call),
+            Text("<html><head><meta charset=\"utf-8\"></head><body>\xBD\xF1\xC8\xD5</body></html>"));
+  EXPECT_EQ(call.responseBytes, Bytes(std::string_view(page)));
+}
+
+// WinHttp answers the server's challenge with the credentials; with one half only there are
+// none to give.
+TEST_F(WinHttpRequest, BasicCredentialsAnswerTheChallenge) {
+  const auto server = [] {
+    return std::make_unique<RawServer>(testnet::AnswerEach([](const std::string& request) {
+      if (request.find("Authorization: Basic dTpw\r\n") != std::string::npos) {
+        return Response("200 OK", "", "welcome");
+      }
+      return Response("401 Unauthorized", "WWW-Authenticate: Basic realm=\"t\"\r\n", "who?");
+    }));
+  };
+  auto both = server();
+  WebRequestCall call = Call(both->Url("/secret"));
+  call.userName = Text("u");
+  call.password = Text("p");
+  EXPECT_EQ(Request(call), Text("welcome"));
+  EXPECT_EQ(call.statusText, Text("200 OK"));
+
+  auto half = server();
+  WebRequestCall userOnly = Call(half->Url("/secret"));
+  userOnly.userName = Text("u");
+  EXPECT_EQ(Request(userOnly), Text("who?"));
+  EXPECT_EQ(userOnly.statusText, Text("401 Unauthorized"));
+}
+
+// The query's token ends a transfer that waits for an answer: a cancel, and a deadline, each on
+// the calling thread and on a worker.
+TEST_F(WinHttpRequest, TheTokenEndsATransferOnASilentServer) {
+  for (const bool worker : {false, true}) {
+    for (const bool deadline : {false, true}) {
+      SCOPED_TRACE(std::string(worker ? "worker, " : "inline, ") + (deadline ? "deadline" : "cancel"));
+      RawServer silent(testnet::Silent());
+      WebRequestCall call = Call(silent.Url("/"));
+      Remote remote;
+      remote.worker = worker;
+      (deadline ? remote.deadlineMs : remote.cancelAfterMs) = 500;
+      EXPECT_EQ(Request(call, remote), Text());
+      EXPECT_TRUE(call.givenUp);
+      // A failure before the response: Windows' WinHttp is waiting for the response then (712);
+      // Wine's is still in WinHttpSendRequest, which waits for the server's first bytes (711).
+      EXPECT_TRUE(NoResponse(call.failure)) << static_cast<int>(call.failure);
+      EXPECT_LT(remote.milliseconds, 10000);  // well before the 30 s time-out
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovrenic

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a Windows program that opens windows under Wine on a private X display of its own, in a
+# copy of the run's prefix: Wine keeps one desktop per prefix's server, bound to the display it
+# was first started on, so programs of other displays (or of none) must not share it.
+#
+#   own-display.sh PROGRAM.exe [ARG...]     (WINEPREFIX: the run's prefix)
+set -euo pipefail
+: "${WINEPREFIX:?the Wine prefix of the run}"
+copy=$(mktemp -d "${TMPDIR:-/tmp}/tovrenic-prefix.XXXXXX")
+cleanup() {
+  WINEPREFIX=$copy/prefix wineserver -k 2>/dev/null || true
+  rm -rf "$copy"
+}
+trap cleanup EXIT
+cp -a "$WINEPREFIX" "$copy/prefix"
+export WINEPREFIX=$copy/prefix
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@" || status=$?
+exit "$status"
