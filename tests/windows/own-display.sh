@@ -7,6 +7,7 @@
 set -euo pipefail
 : "${WINEPREFIX:?the Wine prefix of the run}"
 copy=$(mktemp -d "${TMPDIR:-/tmp}/tovrenic-prefix.XXXXXX")
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   WINEPREFIX=$copy/prefix wineserver -k 2>/dev/null || true
   rm -rf "$copy"
