@@ -31,12 +31,6 @@ std::string ResolvedPath(const OptionSpec& option, std::string value, const std:
 
 }  // namespace
 
-std::optional<std::string> DefaultConfigPath() {
-  std::optional<std::string> home = ConfigHome();
-  if (!home) return std::nullopt;
-  return *home + "/tovrenic/briefing.conf";
-}
-
 ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
                            const LocaleEncoding& locale) {
   ConfigFile config;

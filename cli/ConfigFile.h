@@ -19,10 +19,6 @@ struct ConfigFile {
   std::string problem;            // when not empty, the file is wrong: names the file and line
 };
 
-// $XDG_CONFIG_HOME/tovrenic/briefing.conf (~/.config/... without it); nothing when the
-// environment names neither.
-std::optional<std::string> DefaultConfigPath();
-
 // The settings of the file's bytes. A relative path in a value counts from the file's folder.
 ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
                            const LocaleEncoding& locale);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/CommandLine.h"
+#include "cli/System.h"
 
 #ifndef TOVRENIC_VERSION
 #error "TOVRENIC_VERSION is the project's version, set by the build"
@@ -104,15 +105,14 @@ std::string HelpText() {
          "attempt; the webhook URL shows there only as its host and path, its query as\n"
          "key=… and a token in its path as ….\n"
          "\n"
-         "Configuration file:\n"
-         "  Options may also stand in $XDG_CONFIG_HOME/tovrenic/briefing.conf (by default\n"
-         "  ~/.config/tovrenic/briefing.conf) or in the file that --config names: one\n"
+         "Configuration file:\n" +
+         ConfigFileLocationHelp() +
          "  \"key = value\" a line, the key named as the long option (\"town = 北京\",\n"
          "  \"dry-run = true\"), UTF-8, lines starting with # are comments. Relative paths\n"
          "  count from the file's folder. The command line overrides the file. A default\n"
          "  file that cannot be read gets a warning and is left out; one named with\n"
-         "  --config must be read. A file that holds post should be readable by you alone:\n"
-         "  chmod 600 FILE.\n"
+         "  --config must be read. A file that holds post should be readable by you alone" +
+         ConfigFilePrivacyHelp() +
          "\n"
          "Exit status:\n"
          "  0  every field was found (and the briefing was posted, with --post)\n"
@@ -125,13 +125,8 @@ std::string HelpText() {
          "  The briefing is written in every case but 1 and 2. When several apply, the\n"
          "  first of 1, 5, 6, 4 and 3 is given.\n"
          "\n"
-         "Examples:\n"
-         "  30 6 * * * tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
-         " --output $HOME/briefing.txt 2>>$HOME/briefing.log\n"
-         "      A crontab line: the briefing ready at 6:30 every morning.\n"
-         "  systemctl --user enable --now tovrenic-briefing.timer\n"
-         "      The briefing posted to a group chat every morning by the systemd user\n"
-         "      timer, the webhook in the configuration file.\n";
+         "Examples:\n" +
+         ScheduleExamplesHelp();
 }
 
 std::string VersionText() {

@@ -48,9 +48,16 @@ class FileReader {
   std::string reason_;
 };
 
-// The folder where the user's configuration files live: $XDG_CONFIG_HOME, else ~/.config; on
-// Windows %APPDATA%. Nothing when the environment names none.
-std::optional<std::string> ConfigHome();
+// The configuration file read without --config: $XDG_CONFIG_HOME/tovrenic/briefing.conf, else
+// ~/.config/tovrenic/briefing.conf; on Windows %APPDATA%\tovrenic\briefing.conf. Nothing when the
+// environment names no such folder.
+std::optional<std::string> DefaultConfigPath();
+
+// What --help says of the system: where the configuration file is, and how a daily run is
+// scheduled (a crontab line and the systemd timer; on Windows a scheduled task).
+std::string ConfigFileLocationHelp();
+std::string ConfigFilePrivacyHelp();
+std::string ScheduleExamplesHelp();
 
 // True when users other than the owner may read the file (group or others on POSIX). Windows
 // keeps this in access lists, which are not looked at: false there.

@@ -62,10 +62,32 @@ long FileReader::Read(char* buffer, std::size_t size) {
   }
 }
 
-std::optional<std::string> ConfigHome() {
-  if (std::optional<std::string> config = NonEmptyVariable("XDG_CONFIG_HOME")) return config;
-  if (std::optional<std::string> home = NonEmptyVariable("HOME")) return *home + "/.config";
-  return std::nullopt;
+std::optional<std::string> DefaultConfigPath() {
+  std::optional<std::string> folder = NonEmptyVariable("XDG_CONFIG_HOME");
+  if (!folder) {
+    folder = NonEmptyVariable("HOME");
+    if (!folder) return std::nullopt;
+    *folder += "/.config";
+  }
+  return *folder + "/tovrenic/briefing.conf";
+}
+
+std::string ConfigFileLocationHelp() {
+  return "  Options may also stand in $XDG_CONFIG_HOME/tovrenic/briefing.conf (by default\n"
+         "  ~/.config/tovrenic/briefing.conf) or in the file that --config names: one\n";
+}
+
+std::string ConfigFilePrivacyHelp() {
+  return ":\n  chmod 600 FILE.\n";
+}
+
+std::string ScheduleExamplesHelp() {
+  return "  30 6 * * * tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
+         " --output $HOME/briefing.txt 2>>$HOME/briefing.log\n"
+         "      A crontab line: the briefing ready at 6:30 every morning.\n"
+         "  systemctl --user enable --now tovrenic-briefing.timer\n"
+         "      The briefing posted to a group chat every morning by the systemd user\n"
+         "      timer, the webhook in the configuration file.\n";
 }
 
 bool ReadableByOthers(const std::string& path) {

@@ -64,10 +64,29 @@ long FileReader::Read(char* buffer, std::size_t size) {
   return n;
 }
 
-std::optional<std::string> ConfigHome() {
+std::optional<std::string> DefaultConfigPath() {
   const char* const appData = std::getenv("APPDATA");
   if (appData == nullptr || *appData == '\0') return std::nullopt;
-  return std::string(appData);
+  return std::string(appData) + "\\tovrenic\\briefing.conf";
+}
+
+std::string ConfigFileLocationHelp() {
+  return "  Options may also stand in %APPDATA%\\tovrenic\\briefing.conf or in the file that\n"
+         "  --config names: one\n";
+}
+
+// %APPDATA% is the user's own: nothing to do there.
+std::string ConfigFilePrivacyHelp() {
+  return ",\n  as the user's %APPDATA% is.\n";
+}
+
+// The command typed at the command prompt (cmd.exe), which expands the folders' names.
+std::string ScheduleExamplesHelp() {
+  return "  schtasks /Create /SC DAILY /ST 06:30 /TN \"Tovrenic briefing\" /TR \"\\\"%LOCALAPPDATA%"
+         "\\Programs\\Tovrenic\\tovrenic-briefing.exe\\\" --town 北京 --output \\\"%USERPROFILE%"
+         "\\Documents\\briefing.txt\\\"\"\n"
+         "      A scheduled task: the briefing ready at 6:30 every morning, and posted to a\n"
+         "      group chat when the configuration file names the webhook.\n";
 }
 
 bool ReadableByOthers(const std::string&) {

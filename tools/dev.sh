@@ -19,7 +19,10 @@ cd "$(dirname "$0")/.."
 root=${TOVRENIC_BUILD_ROOT:-build}
 
 build() {
-  cmake --preset "$1" -B "$root/$1" >/dev/null
+  local options=()
+  # The Windows builds' request tests run the Linux test build's local servers.
+  [[ $1 == windows-* ]] && options=("-DTOVRENIC_HOST_BUILD=$(realpath -m "$root/default")")
+  cmake --preset "$1" -B "$root/$1" "${options[@]}" >/dev/null
   cmake --build "$root/$1" -j "${TOVRENIC_JOBS:-$(nproc)}"
 }
 
