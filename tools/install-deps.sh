@@ -29,7 +29,7 @@ packages=(
   # Windows: the MinGW-w64 cross compilers, GoogleTest's sources for the tests, NSIS for the
   # installer, Wine (32- and 64-bit) to run and test the programs, a Chinese locale for Wine's
   # code page 936
-  mingw-w64 googletest nsis wine wine32 wine64 locales
+  mingw-w64 googletest nsis wine wine32 wine64 locales python3-fonttools
 )
 
 # Debian's source packages: the Windows programs' PCRE2 is built from pcre2's, fetched (and
