@@ -140,12 +140,17 @@ std::optional<RequestFailure> Transfer::ReadBody(HINTERNET handle) {
   for (;;) {
     DWORD ready = 0;
     if (!api.QueryDataAvailable(handle, &ready) || ready < 1) return std::nullopt;
-    std::string buffer(ready, '\0');
+    // Straight into the body: what is ready is what WinHttp holds in its buffer already.
+    const std::size_t at = body.size();
+    body.resize(at + ready);
     DWORD read = 0;
-    if (!api.ReadData(handle, buffer.data(), ready, &read)) return RequestFailure::kRead;
-    const std::size_t room = bodyLimit - body.size();
-    body.append(buffer.data(), std::min<std::size_t>(read, room));
-    if (read > room) return RequestFailure::kRead;
+    const BOOL done = api.ReadData(handle, body.data() + at, ready, &read);
+    body.resize(at + (done ? read : 0));
+    if (!done) return RequestFailure::kRead;
+    if (body.size() > bodyLimit) {
+      body.resize(bodyLimit);
+      return RequestFailure::kRead;
+    }
   }
 }
 

@@ -42,10 +42,42 @@ bool Resource(const wchar_t* name, const BYTE*& data, DWORD& size) {
 }  // namespace
 
 ChatPicture::~ChatPicture() {
+  Wait();
+  if (thread_ != nullptr) CloseHandle(thread_);
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
-bool ChatPicture::Load(int boxWidth, int boxHeight) {
+void ChatPicture::StartLoading(int boxWidth, int boxHeight) {
+  if (thread_ != nullptr || bitmap_ != nullptr) return;
+  boxWidth_ = boxWidth;
+  boxHeight_ = boxHeight;
+  thread_ = CreateThread(nullptr, 0, Decode, this, 0, nullptr);
+  if (thread_ == nullptr) Decode(this);  // no thread to spare: decode now
+}
+
+// The decoding thread: COM of its own, for WIC's objects alone.
+DWORD WINAPI ChatPicture::Decode(void* picture) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  static_cast<ChatPicture*>(picture)->Load();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+void ChatPicture::Wait() const {
+  if (thread_ != nullptr) WaitForSingleObject(thread_, INFINITE);
+}
+
+HBITMAP ChatPicture::bitmap() const {
+  Wait();
+  return bitmap_;
+}
+
+const controls::Place& ChatPicture::place() const {
+  Wait();
+  return place_;
+}
+
+bool ChatPicture::Load() {
   const BYTE* data = nullptr;
   DWORD size = 0;
   if (!Resource(L"CHAT_PICTURE", data, size)) return false;
@@ -68,7 +100,7 @@ bool ChatPicture::Load(int boxWidth, int boxHeight) {
     return false;
   }
   const controls::Place place = controls::CenteredShrinkPlace(
-      static_cast<int>(width), static_cast<int>(height), boxWidth, boxHeight);
+      static_cast<int>(width), static_cast<int>(height), boxWidth_, boxHeight_);
   if (place.width <= 0 || place.height <= 0) return false;
   if (FAILED(factory->CreateBitmapScaler(scaler.out())) ||
       FAILED(scaler->Initialize(frame.get(), static_cast<UINT>(place.width),
@@ -95,13 +127,13 @@ bool ChatPicture::Load(int boxWidth, int boxHeight) {
     DeleteObject(bitmap);
     return false;
   }
-  if (bitmap_ != nullptr) DeleteObject(bitmap_);
   bitmap_ = bitmap;
   place_ = place;
   return true;
 }
 
 void ChatPicture::Draw(HDC dc) const {
+  Wait();
   if (bitmap_ == nullptr) return;
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ previous = SelectObject(memory, bitmap_);

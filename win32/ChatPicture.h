@@ -1,7 +1,8 @@
 #pragma once
 
 // The chat picture of the preview, a JPEG among the program's resources, decoded with the
-// system's imaging component (WIC) straight into the size it takes in the picture box.
+// system's imaging component (WIC) straight into the size it takes in the picture box, on a
+// thread of its own while the window is built and shown.
 
 #include "win32/Win32.h"
 #include "window/Controls.h"
@@ -17,16 +18,25 @@ class ChatPicture {
   ChatPicture& operator=(const ChatPicture&) = delete;
   ~ChatPicture();
 
-  // Decodes the resource CHAT_PICTURE for a box of that size. COM must be initialised.
-  bool Load(int boxWidth, int boxHeight);
+  // Starts decoding the resource CHAT_PICTURE for a box of that size; once only.
+  void StartLoading(int boxWidth, int boxHeight);
 
-  HBITMAP bitmap() const { return bitmap_; }
-  const controls::Place& place() const { return place_; }
+  // Waits for the decoding; the bitmap, or none when the picture could not be decoded.
+  HBITMAP bitmap() const;
+  const controls::Place& place() const;
 
-  // Draws the picture at its place into a device context of the box.
+  // Draws the picture at its place into a device context of the box, once it is decoded.
   void Draw(HDC dc) const;
 
  private:
+  static DWORD WINAPI Decode(void* picture);
+  bool Load();
+  void Wait() const;
+
+  int boxWidth_ = 0;
+  int boxHeight_ = 0;
+  HANDLE thread_ = nullptr;
+  // Written by the decoding thread only, read once it has ended.
   HBITMAP bitmap_ = nullptr;
   controls::Place place_{0, 0, 0, 0};
 };

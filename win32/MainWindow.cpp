@@ -159,6 +159,10 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create(HINSTANCE instance, int show) {
+  // The picture decodes while the window is built.
+  for (const ControlRow& row : Controls()) {
+    if (row.kind == Kind::PictureBox) picture_.StartLoading(row.place.width, row.place.height);
+  }
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProcedure;
@@ -274,7 +278,6 @@ HWND MainWindow::CreateControl(HINSTANCE instance, std::size_t index, HWND paren
     if (originalGroupBoxProcedure == nullptr) originalGroupBoxProcedure = previous;
   }
   if (row.kind == Kind::PictureBox) {
-    picture_.Load(row.place.width, row.place.height);
     SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture_));
   }
   return created;

@@ -36,6 +36,9 @@ class MainWindow {
   // A control by its name in the window definition ("按钮6", "城镇"); null for another name.
   HWND control(const char* name) const;
 
+  // The picture box's chat picture, decoded on a thread of its own while the window is built.
+  const ChatPicture& picture() const { return picture_; }
+
   Text townText() const;
   Text dailyMessageInputText() const;
   Text panelText(Panel panel) const;

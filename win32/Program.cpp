@@ -1,7 +1,5 @@
 #include "win32/Program.h"
 
-#include <ole2.h>
-
 #include "report/ExecutableDirectory.h"
 #include "report/RunDirectory.h"
 #include "win32/MainWindow.h"
@@ -9,8 +7,6 @@
 namespace tovrenic::win32 {
 
 int RunProgram(HINSTANCE instance, int show) {
-  // Its result does not matter: the picture's decoding initialises COM for itself as needed.
-  const HRESULT ole = OleInitialize(nullptr);
   RunDirectory::Fix(ExecutableDirectory());
   int code = 0;
   {
@@ -30,7 +26,6 @@ int RunProgram(HINSTANCE instance, int show) {
       code = static_cast<int>(message.wParam);
     }
   }
-  if (SUCCEEDED(ole)) OleUninitialize();
   return code;
 }
 

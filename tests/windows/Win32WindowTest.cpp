@@ -147,10 +147,18 @@ TEST_F(Win32Window, TheWindowItsFrameFontsAndStyles) {
     EXPECT_NE(panelStyle & ES_MULTILINE, 0) << name;
     EXPECT_EQ(panelStyle & (WS_VSCROLL | WS_HSCROLL | WS_BORDER), 0) << name;
   }
-  // 寄语 lies in front of the picture box, whose chat picture was decoded.
+  // 寄语 lies in front of the picture box, whose chat picture was decoded to fit it.
   const HWND group = window_.control("分组框4");
   EXPECT_EQ(ChildWindowFromPointEx(group, POINT{100, 450}, CWP_SKIPINVISIBLE),
             window_.control("寄语"));
+  EXPECT_NE(window_.picture().bitmap(), nullptr);
+  RECT box;
+  GetClientRect(window_.control("图片框1"), &box);
+  const controls::Place& picture = window_.picture().place();
+  EXPECT_GT(picture.width, 0);
+  EXPECT_GT(picture.height, 0);
+  EXPECT_LE(picture.x + picture.width, box.right);
+  EXPECT_LE(picture.y + picture.height, box.bottom);
 }
 
 // The panels stay green while read-only; the input boxes are white.
