@@ -7,7 +7,8 @@ measured in the same run, their ratio, the goal and whether it is met.
 RESULTS_DIR holds what tools/dev.sh bench leaves there: text.json (the text primitives and the
 regular-expression object), web.json and request.json (Google Benchmark's JSON output) and the
 one-line summaries of the briefing, responsiveness and start-up benchmarks (briefing.log,
-responsiveness.log, startup.log). The table is Markdown.
+responsiveness.log, startup.log) and of the Windows program's under Wine (windows.log). The
+table is Markdown.
 Exits with 1 when a figure is missing, so a benchmark that failed to run is noticed.
 """
 
@@ -226,6 +227,40 @@ def summary_rows(table, results):
         table.lack("start-up: peak memory (RSS)")
 
 
+def windows_rows(table, results):
+    log = read(results / "windows.log")
+    figure = "Windows (Wine): start-up to first paint"
+    m = re.search(rf"windows startup: first paint {NUMBER} ms vs bare Win32 window {NUMBER} ms = "
+                  rf"{NUMBER}x \(goal <= {NUMBER}x\); vs the same controls made plainly "
+                  rf"{NUMBER} ms = {NUMBER}x", log)
+    if m:
+        ours, floor, ratio, goal, plain, plain_ratio = map(float, m.groups())
+        table.add(figure, time_text(ours), f"bare Win32 window {time_text(floor)}",
+                  f"{ratio:.2f}x", f"≤ {goal:.2f}x", ratio <= goal)
+        table.add("Windows (Wine): start-up, against the same controls made plainly",
+                  time_text(ours), f"plain controls {time_text(plain)}", f"{plain_ratio:.2f}x",
+                  "(measured)", True)
+    else:
+        table.lack(figure)
+    figure = "Windows (Wine): WebRequest GET 1 MiB over HTTPS"
+    m = re.search(rf"windows request: WebRequest GET {NUMBER} MiB {NUMBER} ms vs bare WinHttp GET "
+                  rf"{NUMBER} ms = {NUMBER}x \(goal <= {NUMBER}x\)", log)
+    if m:
+        _, ours, floor, ratio, goal = map(float, m.groups())
+        table.add(figure, time_text(ours), f"bare WinHttp GET {time_text(floor)}",
+                  f"{ratio:.2f}x", f"≤ {goal:.2f}x", ratio <= goal)
+    else:
+        table.lack(figure)
+    m = re.search(r"windows sizes: tovrenic.exe ([0-9]+) bytes, tovrenic-briefing.exe ([0-9]+) "
+                  r"bytes", log)
+    if m:
+        for name, size in zip(("tovrenic.exe", "tovrenic-briefing.exe"), map(int, m.groups())):
+            table.add(f"Windows: size of {name}", f"{size / MIB:.2f} MiB", "", "", "(measured)",
+                      True)
+    else:
+        table.lack("Windows: executable sizes")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -238,6 +273,7 @@ def main():
     web_rows(table, load_benchmarks(results / "web.json"))
     request_rows(table, load_benchmarks(results / "request.json"))
     summary_rows(table, results)
+    windows_rows(table, results)
     table.print()
     if table.missing:
         print(f"missing figures: {', '.join(table.missing)}", file=sys.stderr)

@@ -7,7 +7,7 @@
 #   tools/dev.sh asan           the whole test suite built with AddressSanitizer and
 #                               UndefinedBehaviorSanitizer, leaks checked; fails on any report
 #   tools/dev.sh fuzz [-j J] N  every fuzz target for N seconds, J at a time (tools/fuzz.sh)
-#   tools/dev.sh bench          build (release), run every benchmark, print one table of figures
+#   tools/dev.sh bench          build (release and Windows), run every benchmark, print one table of figures
 #   tools/dev.sh package        build (release, program only) and pack the Debian package
 #   tools/dev.sh deb-test       the package installed with apt, started on Xvfb, removed (root)
 # Without a display, "run" starts the program on Xvfb, saves a screenshot and prints its path.
@@ -60,6 +60,7 @@ run_benchmarks() {
   "$bin/tovrenic_briefing_memory_bench" | tee "$out/briefing-memory.log"
   QT_QPA_PLATFORM=offscreen "$bin/tovrenic_responsiveness_bench" | tee "$out/responsiveness.log"
   bench/run-startup-bench.sh "$bin/tovrenic_startup_bench" | tee "$out/startup.log"
+  bench/windows/run-windows-bench.sh "$root/windows-x86" | tee "$out/windows.log"
   echo
   python3 tools/bench-report.py "$out"
 }
@@ -133,6 +134,7 @@ case ${1:-} in
   bench)
     bash tools/install-deps.sh
     build release
+    build windows-x86
     run_benchmarks
     ;;
   package)

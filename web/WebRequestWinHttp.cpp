@@ -358,14 +358,14 @@ DWORD WINAPI TransferThread(void* parameter) {
   return 0;
 }
 
-// The transfer on a thread of the system's own, which holds a share of it until it ends; false
-// when no thread could be started.
+// The transfer on a thread of the system's thread pool, which holds a share of it until it ends;
+// false when no work item could be queued. The pool keeps its threads for the next requests (a
+// new thread per request costs a millisecond under Wine); a long one, since a transfer that a
+// query leaves behind may wait for its server until the time-out.
 bool StartTransferThread(const std::shared_ptr<Transfer>& transfer) {
   auto share = std::make_unique<std::shared_ptr<Transfer>>(transfer);
-  HANDLE thread = CreateThread(nullptr, 0, TransferThread, share.get(), 0, nullptr);
-  if (thread == nullptr) return false;
+  if (!QueueUserWorkItem(TransferThread, share.get(), WT_EXECUTELONGFUNCTION)) return false;
   (void)share.release();
-  CloseHandle(thread);
   return true;
 }
 

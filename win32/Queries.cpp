@@ -32,9 +32,6 @@ void Dispatch(MainWindow& window, MSG& message) {
   DispatchMessageW(&message);
 }
 
-// While the transfer runs on a worker, the window handles everything but the user's input,
-// which is kept (translated, so that its characters are kept too) for the next point where
-// pending messages are handled. Esc closes the window at once, as its close box does.
 // The transfer on a thread of the system's own; the thread's handle is signalled once it ends.
 struct Worker {
   const std::function<void()>& transfer;
@@ -44,6 +41,9 @@ struct Worker {
   }
 };
 
+// While the transfer runs on a worker, the window handles everything but the user's input,
+// which is kept (translated, so that its characters are kept too) for the next point where
+// pending messages are handled. Esc closes the window at once, as its close box does.
 void WaitKeepingTheWindowAlive(MainWindow& window, const std::function<void()>& transfer) {
   Worker worker{transfer};
   HANDLE done = CreateThread(nullptr, 0, Worker::Run, &worker, 0, nullptr);
