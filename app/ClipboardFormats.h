@@ -6,8 +6,8 @@ class QMimeData;
 
 namespace tovrenic {
 
-// Adds, beside the Unicode text, whatever carries the report's exact GBK bytes on this system's
-// clipboard. One file per system: ClipboardFormatsPosix.cpp, ClipboardFormatsWindows.cpp.
+// Adds, beside the Unicode text, what carries the report's exact GBK bytes on the X and Wayland
+// clipboards (ClipboardFormatsPosix.cpp).
 void AddGbkTextFormats(QMimeData& data, const Text& report);
 
 }  // namespace tovrenic
