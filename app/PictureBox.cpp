@@ -8,8 +8,8 @@
 namespace tovrenic {
 
 QRect CenteredShrinkRect(QSize picture, QSize box) {
-  const controls::Place place = controls::CenteredShrinkPlace(picture.width(), picture.height(),
-                                                              box.width(), box.height());
+  const controls::Place place =
+      controls::CenteredShrinkPlace(picture.width(), picture.height(), box.width(), box.height());
   return {place.x, place.y, place.width, place.height};
 }
 

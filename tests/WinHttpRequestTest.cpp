@@ -187,10 +187,8 @@ TEST_F(WinHttpRequest, MethodNumbersChooseTheVerbAndTheBodyGoesAlong) {
     std::string postBytes;
   };
   const Case cases[] = {
-      {1, "POST", "a=1&b=2", ""},
-      {3, "PUT", "", std::string("bin\0ary", 7)},
-      {5, "DELETE", "", ""},
-      {8, "GET", "", ""},
+      {1, "POST", "a=1&b=2", ""}, {3, "PUT", "", std::string("bin\0ary", 7)},
+      {5, "DELETE", "", ""},      {8, "GET", "", ""},
       {-1, "GET", "", ""},
   };
   for (const Case& c : cases) {
@@ -285,8 +283,9 @@ TEST_F(WinHttpRequest, AUtf8PageComesBackAsGbkOverHttps) {
       "<html><head><meta charset=\"utf-8\"></head><body>\xE4\xBB\x8A\xE6\x97\xA5</body></html>";
   RawServer server(testnet::Answer(Response("200 OK", "", page)), true);
   WebRequestCall call = Call(server.Url("/"));
-  EXPECT_EQ(Request(call),
-            Text("<html><head><meta charset=\"utf-8\"></head><body>\xBD\xF1\xC8\xD5</body></html>"));
+  EXPECT_EQ(
+      Request(call),
+      Text("<html><head><meta charset=\"utf-8\"></head><body>\xBD\xF1\xC8\xD5</body></html>"));
   EXPECT_EQ(call.responseBytes, Bytes(std::string_view(page)));
 }
 
@@ -320,7 +319,8 @@ TEST_F(WinHttpRequest, BasicCredentialsAnswerTheChallenge) {
 TEST_F(WinHttpRequest, TheTokenEndsATransferOnASilentServer) {
   for (const bool worker : {false, true}) {
     for (const bool deadline : {false, true}) {
-      SCOPED_TRACE(std::string(worker ? "worker, " : "inline, ") + (deadline ? "deadline" : "cancel"));
+      SCOPED_TRACE(std::string(worker ? "worker, " : "inline, ") +
+                   (deadline ? "deadline" : "cancel"));
       RawServer silent(testnet::Silent());
       WebRequestCall call = Call(silent.Url("/"));
       Remote remote;

@@ -63,8 +63,8 @@ Place CenteredShrinkPlace(int width, int height, int boxWidth, int boxHeight) {
   int w = width;
   int h = height;
   if (roomWidth < width || roomHeight < height) {
-    const double g = std::min(static_cast<double>(roomWidth) / width,
-                              static_cast<double>(roomHeight) / height);
+    const double g =
+        std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
     w = static_cast<int>(std::trunc(width * g));
     h = static_cast<int>(std::trunc(height * g));
     x0 += (roomWidth - w) / 2;

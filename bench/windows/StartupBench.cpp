@@ -74,9 +74,9 @@ void AddPlainControls(HINSTANCE instance, HWND window) {
         break;
     }
     const HWND parent = row.parent != nullptr ? made[row.parent] : window;
-    made[row.name] = CreateWindowExW(0, windowClass, L"", style, row.place.x, row.place.y,
-                                     row.place.width, row.place.height, parent, nullptr, instance,
-                                     nullptr);
+    made[row.name] =
+        CreateWindowExW(0, windowClass, L"", style, row.place.x, row.place.y, row.place.width,
+                        row.place.height, parent, nullptr, instance, nullptr);
   }
 }
 
