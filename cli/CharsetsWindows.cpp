@@ -2,12 +2,6 @@
 // charset is named "UTF-8" or "windows-N" for code page N, as LocaleCharset names the ANSI code
 // page.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cctype>

@@ -3,12 +3,6 @@
 // Windows only: paths travel as UTF-8 in std::string, as everywhere else in the program, and
 // become UTF-16 at the system calls.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>

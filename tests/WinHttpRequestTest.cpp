@@ -21,6 +21,7 @@
 
 #include "net/RawServer.h"
 #include "net/TestServers.h"
+#include "tests/HexText.h"
 #include "tests/WebRequestTestSupport.h"
 #include "text/TextPrimitives.h"
 #include "web/RequestFailure.h"
@@ -31,24 +32,6 @@ namespace {
 using namespace webtest;
 using Json = nlohmann::json;
 using testnet::RawServer;
-
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out += digits[static_cast<unsigned char>(c) >> 4];
-    out += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
 
 // What the control of a remote call does, beside the call itself.
 struct Remote {

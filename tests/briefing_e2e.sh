@@ -34,14 +34,7 @@ headless_click "$window" 428 351
 headless_click "$window" 80 464
 headless_answer '^信息：$' Return
 
-{
-  sites_weather_block
-  sites_news_block
-  sites_message_block "$message"
-} | iconv -f UTF-8 -t GBK >"$work/expected"
-wait_for 30 "wx.txt next to the program" file_present "$work/bin/wx.txt"
-cmp "$work/expected" "$work/bin/wx.txt" ||
-  fail "wx.txt differs: $(iconv -f GBK -t UTF-8 "$work/bin/wx.txt" | od -c | head -20)"
+sites_check_report "$work/bin/wx.txt" "$message"
 
 # Five requests for the town's page and nine for the section, each with the default headers.
 [[ $(sites_requests 'GET /beijing') == 5 ]] || fail "weather requests"

@@ -136,31 +136,6 @@ Text Utf16StringToText(std::u16string_view utf16) {
   return Text(std::move(out));
 }
 
-Bytes TextToUtf16(const Text& text) {
-  std::u16string units = TextToUtf16String(text);
-  if (units.empty()) return {};
-  std::string bytes;
-  bytes.reserve((units.size() + 1) * 2);
-  for (char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  bytes.append(2, '\0');
-  return Bytes(std::move(bytes));
-}
-
-Text Utf16ToText(const Bytes& utf16) {
-  std::u16string units;
-  units.reserve(utf16.size() / 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
-  for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  return Utf16StringToText(units);
-}
-
 Utf16ToTextBuilder::Utf16ToTextBuilder() : inUtf16_(!CodePageTablesInUse(0)) {}
 
 void Utf16ToTextBuilder::Reserve(std::size_t units) {

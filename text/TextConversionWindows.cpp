@@ -1,12 +1,6 @@
 // The conversions between code page 936 and UTF-16 through the system's own MultiByteToWideChar
 // and WideCharToMultiByte, as the program's Windows build makes them.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -98,31 +92,6 @@ Text Utf16StringToText(std::u16string_view utf16) {
     utf16.remove_prefix(piece);
   }
   return Text(std::move(bytes));
-}
-
-Bytes TextToUtf16(const Text& text) {
-  std::u16string units = TextToUtf16String(text);
-  if (units.empty()) return {};
-  std::string bytes;
-  bytes.reserve((units.size() + 1) * 2);
-  for (char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  bytes.append(2, '\0');
-  return Bytes(std::move(bytes));
-}
-
-Text Utf16ToText(const Bytes& utf16) {
-  std::u16string units;
-  units.reserve(utf16.size() / 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
-  for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  return Utf16StringToText(units);
 }
 
 // The system converts fast enough that the pieces are simply gathered and converted at the end.

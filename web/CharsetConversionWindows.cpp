@@ -2,12 +2,6 @@
 // system's own character-set database names them, then MultiByteToWideChar and
 // WideCharToMultiByte.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>

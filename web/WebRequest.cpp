@@ -1,7 +1,9 @@
 #include "web/WebRequest.h"
 
-// The forms of the request routine that every system shares; the routine itself is written once
-// per system (WebRequestCurl.cpp, WebRequestWinHttp.cpp).
+#include "web/RequestPipeline.h"
+
+// The forms of the request routine and its frame, which every system shares; the pipeline
+// itself is written once per system (WebRequestCurl.cpp, WebRequestWinHttp.cpp).
 
 namespace tovrenic {
 
@@ -13,6 +15,38 @@ Text WebRequest(const Text& url, const RequestControl& control) {
   WebRequestCall call;
   call.url = url;
   return WebRequest(call, control);
+}
+
+PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure) {
+  call.failure = failure.failure;
+  call.statusText = FailureText(failure.failure);
+  return {failure.leave, false};
+}
+
+Text RunRequest(WebRequestCall& call, const RequestControl& control, bool clientReady,
+                const Pipeline& pipeline) {
+  call.failure = RequestFailure::kNone;
+  call.statusCode = 0;
+  call.givenUp = false;
+  if (!clientReady) {
+    Fail(call, StepFailure{RequestFailure::kPlatform});
+    return Text();
+  }
+
+  RegexObject regex;
+  Text result;
+  const PipelineEnd end = pipeline(regex, result);
+  if (end.leave == Leave::kAtOnce) return Text();
+
+  // The handles are closed. On the way out the front end may handle its pending messages; if
+  // the request is to give up (also when that was asked for after the response headers were
+  // taken), the call ends as a failed read with no text.
+  if (!control.HandlePendingMessages()) {
+    call.givenUp = true;
+    if (end.answered) Fail(call, StepFailure{RequestFailure::kRead});
+    return Text();
+  }
+  return result;
 }
 
 }  // namespace tovrenic

@@ -14,6 +14,7 @@
 #include "web/RedirectsByHand.h"
 #include "web/RequestFailure.h"
 #include "web/RequestHeaders.h"
+#include "web/RequestPipeline.h"
 #include "web/ResponseDecoding.h"
 #include "web/SharedCaches.h"
 #include "web/Transfer.h"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr long long kDefaultTimeoutMs = 30000;
 constexpr int kMaxRedirects = 10;
-
-// How a failed step leaves the request: through its way out, where the window may handle
-// pending messages, or at once.
-enum class Leave { kThroughEnd, kAtOnce };
-
-struct StepFailure {
-  RequestFailure failure;
-  Leave leave = Leave::kThroughEnd;
-};
-using StepResult = std::optional<StepFailure>;
-constexpr StepResult kStepDone = std::nullopt;
 
 // Everything one request owns while it is set up and runs; it stays in the request's frame, so
 // its handles are closed before the call returns, on every path.
@@ -328,17 +318,6 @@ bool TakeResponse(Request& request, RegexObject& regex, Text& result) {
   return true;
 }
 
-struct PipelineEnd {
-  Leave leave = Leave::kThroughEnd;
-  bool answered = false;  // the response headers were taken
-};
-
-PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure) {
-  call.failure = failure.failure;
-  call.statusText = FailureText(failure.failure);
-  return {failure.leave, false};
-}
-
 PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control, RegexObject& regex,
                         Text& result) {
   Request request(call, control);
@@ -352,29 +331,9 @@ PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control, Reg
 }  // namespace
 
 Text WebRequest(WebRequestCall& call, const RequestControl& control) {
-  // The request's own regular-expression object, used by the body decoding.
-  RegexObject regex;
-  call.failure = RequestFailure::kNone;
-  call.statusCode = 0;
-  call.givenUp = false;
-  if (!HttpClientReady()) {
-    Fail(call, StepFailure{RequestFailure::kPlatform});
-    return Text();
-  }
-
-  Text result;
-  const PipelineEnd end = RunPipeline(call, control, regex, result);
-  if (end.leave == Leave::kAtOnce) return Text();
-
-  // The handles are closed. On the way out the front end may handle its pending messages; if
-  // the request is to give up (also when that was asked for after the response headers were
-  // taken), the call ends as a failed read with no text.
-  if (!control.HandlePendingMessages()) {
-    call.givenUp = true;
-    if (end.answered) Fail(call, StepFailure{RequestFailure::kRead});
-    return Text();
-  }
-  return result;
+  return RunRequest(call, control, HttpClientReady(), [&](RegexObject& regex, Text& result) {
+    return RunPipeline(call, control, regex, result);
+  });
 }
 
 }  // namespace tovrenic

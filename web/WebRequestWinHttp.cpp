@@ -15,6 +15,7 @@
 #include "text/TextPrimitives.h"
 #include "web/RequestFailure.h"
 #include "web/RequestHeaders.h"
+#include "web/RequestPipeline.h"
 #include "web/ResponseDecoding.h"
 #include "web/WebRequest.h"
 #include "web/WinHttpFunctions.h"
@@ -25,15 +26,6 @@ namespace {
 constexpr DWORD kDefaultTimeoutMs = 30000;
 // Unknown authority, wrong usage, wrong name and out-of-date certificates are all let through.
 constexpr DWORD kIgnoredCertificateErrors = 0x3300;
-
-enum class Leave { kThroughEnd, kAtOnce };
-
-struct StepFailure {
-  RequestFailure failure;
-  Leave leave = Leave::kThroughEnd;
-};
-using StepResult = std::optional<StepFailure>;
-constexpr StepResult kStepDone = std::nullopt;
 
 std::wstring Wide(const Text& text) {
   const std::u16string units = TextToUtf16String(text);
@@ -442,17 +434,6 @@ bool TakeResponse(Request& request, RegexObject& regex, Text& result) {
   return true;
 }
 
-struct PipelineEnd {
-  Leave leave = Leave::kThroughEnd;
-  bool answered = false;
-};
-
-PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure) {
-  call.failure = failure.failure;
-  call.statusText = FailureText(failure.failure);
-  return {failure.leave, false};
-}
-
 PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control,
                         const WinHttpFunctions& api, RegexObject& regex, Text& result) {
   Request request(call, control, api);
@@ -466,30 +447,11 @@ PipelineEnd RunPipeline(WebRequestCall& call, const RequestControl& control,
 }  // namespace
 
 Text WebRequest(WebRequestCall& call, const RequestControl& control) {
-  // The request's own regular-expression object, used by the body decoding.
-  RegexObject regex;
-  call.failure = RequestFailure::kNone;
-  call.statusCode = 0;
-  call.givenUp = false;
   const WinHttpFunctions* const api = WinHttp();
-  if (api == nullptr || !api->CheckPlatform()) {
-    Fail(call, StepFailure{RequestFailure::kPlatform});
-    return Text();
-  }
-
-  Text result;
-  const PipelineEnd end = RunPipeline(call, control, *api, regex, result);
-  if (end.leave == Leave::kAtOnce) return Text();
-
-  // The handles are closed. On the way out the front end may handle its pending messages; if
-  // the request is to give up (also when that was asked for after the response headers were
-  // taken), the call ends as a failed read with no text.
-  if (!control.HandlePendingMessages()) {
-    call.givenUp = true;
-    if (end.answered) Fail(call, StepFailure{RequestFailure::kRead});
-    return Text();
-  }
-  return result;
+  return RunRequest(call, control, api != nullptr && api->CheckPlatform(),
+                    [&](RegexObject& regex, Text& result) {
+                      return RunPipeline(call, control, *api, regex, result);
+                    });
 }
 
 }  // namespace tovrenic

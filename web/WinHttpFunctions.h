@@ -4,12 +4,6 @@
 // first time a request asks for them, not through the program's import table: a system without
 // WinHttp still starts the program, and its requests fail with failure 700. Windows only.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <winhttp.h>
 

@@ -3,12 +3,6 @@
 // The Windows headers as the Win32 front end takes them, and the few conversions at its border:
 // the window's strings are UTF-16, the program's texts GBK, the window definition's UTF-8.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>

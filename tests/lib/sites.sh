@@ -134,3 +134,21 @@ sites_message_block() {
   printf '%s\r\n' '━━━━━━━━━━━━━━' '每日寄语'
   printf '%s' "${1//$'\n'/$'\r\n'}"
 }
+
+# The report these pages give with the daily message MESSAGE, in GBK, as "生成文本" writes it.
+sites_report() {
+  {
+    sites_weather_block
+    sites_news_block
+    sites_message_block "$1"
+  } | iconv -f UTF-8 -t GBK
+}
+
+# Waits for the report file REPORT and checks it byte for byte against sites_report MESSAGE.
+#
+#   sites_check_report REPORT MESSAGE
+sites_check_report() {
+  wait_for 30 "$1" file_present "$1"
+  cmp -s <(sites_report "$2") "$1" ||
+    fail "$1 differs: $(iconv -f GBK -t UTF-8 "$1" | od -c | head -20)"
+}

@@ -14,31 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "tests/HexText.h"
 #include "web/WebRequest.h"
 
 namespace {
 
 using Json = nlohmann::json;
 using namespace tovrenic;
-
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    out += digits[static_cast<unsigned char>(c) >> 4];
-    out += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
 
 std::string BytesOf(const Json& call, const char* name) {
   return call.contains(name) ? Unhex(call[name].get<std::string>()) : std::string();

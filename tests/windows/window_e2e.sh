@@ -98,14 +98,8 @@ headless_click "$window" 428 351
 headless_click "$window" 80 464
 headless_answer '^信息：$' Return
 
-{
-  sites_weather_block
-  sites_news_block
-  sites_message_block "$message"
-} | iconv -f UTF-8 -t GBK >"$work/expected"
-wait_for 30 "wx.txt next to the program" file_present "$work/bin/wx.txt"
-cmp "$work/expected" "$work/bin/wx.txt" ||
-  fail "wx.txt differs: $(iconv -f GBK -t UTF-8 "$work/bin/wx.txt" | od -c | head -20)"
+sites_check_report "$work/bin/wx.txt" "$message"
+sites_report "$message" >"$work/expected"
 [[ $(sites_requests 'GET /beijing') == 5 && $(sites_requests 'GET /guonei') == 9 ]] ||
   fail "not five weather and nine news requests"
 headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)" "text/html, application/xhtml+xml, \*/\*" "gbk, GB2312" "zh-cn" "no-cache"'
