@@ -264,18 +264,16 @@ Briefing MainWindow::panels() const {
 }
 
 void MainWindow::queryStarted(CancelToken& token) {
-  if (closed_) token.Cancel();
-  runningQueries_.push_back(&token);
+  runningQueries_.Started(token);
 }
 
 void MainWindow::queryEnded(CancelToken& token) {
-  std::erase(runningQueries_, &token);
+  runningQueries_.Ended(token);
 }
 
 // Every query under way, the interrupted ones among them, gives up its fetches.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  closed_ = true;
-  for (CancelToken* token : runningQueries_) token->Cancel();
+  runningQueries_.CancelAll();
   QWidget::closeEvent(event);
 }
 

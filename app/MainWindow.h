@@ -11,6 +11,7 @@
 #include "scrapers/Briefing.h"
 #include "text/Text.h"
 #include "web/RequestControl.h"
+#include "window/RunningQueries.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,8 +75,7 @@ class MainWindow : public QWidget {
   PanelEdit* dailyMessage_ = nullptr;
   std::future<std::vector<QImage>> icon_;
   RequestRoutine requestRoutine_ = DefaultRequest;
-  std::vector<CancelToken*> runningQueries_;
-  bool closed_ = false;
+  RunningQueries runningQueries_;
 };
 
 }  // namespace tovrenic

@@ -1,15 +1,16 @@
 #pragma once
 
 // Windows only: paths travel as UTF-8 in std::string, as everywhere else in the program, and
-// become UTF-16 at the system calls.
+// become UTF-16 at the system calls; so do the window definition's texts.
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace tovrenic {
 
-inline std::wstring Wide(const std::string& utf8) {
+inline std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);

@@ -221,7 +221,7 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
 
 HWND MainWindow::CreateControl(HINSTANCE instance, std::size_t index, HWND parent) {
   const ControlRow& row = Controls()[index];
-  const std::wstring text = WideFromUtf8(row.text);
+  const std::wstring text = Wide(row.text);
   const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
   // Overlapping siblings (城镇 over its label's empty end) paint only where they are in front.
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -355,12 +355,11 @@ Briefing MainWindow::panels() const {
 }
 
 void MainWindow::queryStarted(CancelToken& token) {
-  if (closed_) token.Cancel();
-  runningQueries_.push_back(&token);
+  runningQueries_.Started(token);
 }
 
 void MainWindow::queryEnded(CancelToken& token) {
-  std::erase(runningQueries_, &token);
+  runningQueries_.Ended(token);
 }
 
 bool MainWindow::PreTranslate(const MSG& message) {
@@ -452,8 +451,7 @@ LRESULT MainWindow::OnControlColour(UINT message, HDC dc, HWND from) {
 
 // Every query under way, the interrupted ones among them, gives up its fetches; the window goes.
 void MainWindow::OnClose() {
-  closed_ = true;
-  for (CancelToken* token : runningQueries_) token->Cancel();
+  runningQueries_.CancelAll();
   heldInput_.clear();
   DestroyWindow(window_);
 }

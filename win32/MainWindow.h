@@ -15,6 +15,7 @@
 #include "web/WebRequest.h"
 #include "win32/ChatPicture.h"
 #include "win32/Win32.h"
+#include "window/RunningQueries.h"
 
 namespace tovrenic::win32 {
 
@@ -64,7 +65,7 @@ class MainWindow {
   // lets pending messages be handled.
   std::deque<MSG>& heldInput() { return heldInput_; }
 
-  bool closed() const { return closed_; }
+  bool closed() const { return runningQueries_.closed(); }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -87,9 +88,8 @@ class MainWindow {
   HBRUSH inputBrush_ = nullptr;
   ChatPicture picture_;
   RequestRoutine requestRoutine_ = DefaultRequest;
-  std::vector<CancelToken*> runningQueries_;
+  RunningQueries runningQueries_;
   std::deque<MSG> heldInput_;
-  bool closed_ = false;
 };
 
 }  // namespace tovrenic::win32

@@ -57,7 +57,7 @@ void PreviewDailyMessage(MainWindow& window) {
 void WriteReportFile(const MainWindow& window) {
   const ReportFolder folder = ChooseReportFolder(RunDirectory::Path());
   const std::string path = ReportFilePath(folder.path);
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = Wide(path);
   const WriteOutcome outcome = WriteFileReplacing(path, JoinReport(window.panels()).str());
   ShowNotice(ReportNotice(folder, std::u16string(wide.begin(), wide.end()), outcome));
 }

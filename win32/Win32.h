@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "report/WidePaths.h"  // Wide: UTF-8 to UTF-16
 #include "text/Text.h"
 
 namespace tovrenic::win32 {
 
-std::wstring WideFromUtf8(std::string_view utf8);
 std::wstring WideFromText(const Text& text);
 std::wstring WideFromUtf16(std::u16string_view units);
 Text TextFromWide(std::wstring_view wide);

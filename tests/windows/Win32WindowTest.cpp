@@ -105,7 +105,7 @@ TEST_F(Win32Window, EveryControlHasItsClassParentPlaceAndText) {
     EXPECT_EQ(place.right - place.left, row.place.width);
     EXPECT_EQ(place.bottom - place.top, row.place.height);
     if (row.kind != Kind::PictureBox) {
-      EXPECT_EQ(WindowText(control), WideFromUtf8(row.text));
+      EXPECT_EQ(WindowText(control), Wide(row.text));
     }
     EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control));
     const bool tabStop = row.kind == Kind::Button || row.kind == Kind::TownBox ||
