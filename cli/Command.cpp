@@ -31,11 +31,7 @@ class ErrorStream {
          context_.locale.FromText(url));
   }
 
-  void postStarted(const std::string& shownUrl, int attempt, int attempts) {
-    show(context_.locale.FromUtf8("posting to " + shownUrl + " (attempt " +
-                                  std::to_string(attempt) + " of " + std::to_string(attempts) +
-                                  ")"));
-  }
+  void postStarted(const std::string& what) { show(context_.locale.FromUtf8(what)); }
 
   void wipe() {
     if (shown_ == 0) return;
@@ -107,6 +103,36 @@ std::optional<std::string> LoadTemplate(const BriefingOptions& options, std::str
   return std::nullopt;
 }
 
+// A secret is a line of a few dozen characters.
+constexpr std::size_t kSecretFileLimit = 4096;
+
+// The signing secret from --secret-file: the file's text without its final line end. Warns when
+// other users may read the file. A problem for the usage message, or nothing.
+std::optional<std::string> LoadSecret(const CommandContext& context, BriefingOptions& options) {
+  if (!options.postSecretFile) return std::nullopt;
+  const std::string& path = *options.postSecretFile;
+  const FileRead read = ReadFileBounded(path, kSecretFileLimit);
+  if (!read.bytes) {
+    return read.tooLarge ? "the secret file " + path + " holds more than a secret (4 KiB)"
+                         : "cannot read the secret file " + path + ": " + read.reason;
+  }
+  std::string secret = *read.bytes;
+  if (secret.ends_with('\n')) secret.pop_back();
+  if (secret.ends_with('\r')) secret.pop_back();
+  if (secret.empty()) return "the secret file " + path + " is empty";
+  if (secret.find_first_of("\r\n") != std::string::npos) {
+    return "the secret file " + path + " holds more than one line";
+  }
+  if (ReadableByOthers(path)) {
+    context.write(Stream::Error,
+                  context.locale.FromUtf8("tovrenic-briefing: warning: other users may read "
+                                          "the secret file " +
+                                          path + "; run: chmod 600 " + path + "\n"));
+  }
+  options.postSecret = std::move(secret);
+  return std::nullopt;
+}
+
 // The briefing into the output file or onto standard output; false when it could not be.
 bool WriteBriefing(const CommandContext& context, const BriefingOptions& options,
                    const std::string& bytes, ErrorStream& errors) {
@@ -126,19 +152,34 @@ bool WriteBriefing(const CommandContext& context, const BriefingOptions& options
   return true;
 }
 
-// The post, or with --dry-run its JSON on standard output. The exit status it calls for:
-// kPostFailed, kNotWritten when the JSON could not be printed, or nothing.
+// The post, or with --dry-run what would be posted on standard output. The exit status it
+// calls for: kPostFailed, kNotWritten when the dry run's output could not be printed, or nothing.
 std::optional<int> Deliver(const CommandContext& context, const BriefingOptions& options,
                            const Text& report, bool everyFetchFailed,
                            const std::string& templateText, ErrorStream& errors) {
-  const std::string body = PostBody(options.postShape, TextToUtf8(report), templateText);
+  const std::string briefing = TextToUtf8(report);
+  const Destination destination = MakeDestination(
+      options.postUrl.value_or(std::string()), options.postShape, options.postSecret, templateText);
   if (options.dryRun) {
-    if (options.postUrl) {
-      errors.utf8Line("dry run: " + std::to_string(body.size()) + " bytes not posted to " +
-                      ShownUrl(*options.postUrl));
+    // The requests as they would go, unsigned: a dry run neither needs nor shows a signature.
+    Destination unsigned_ = destination;
+    unsigned_.secret.clear();
+    const std::vector<std::string> parts = SplitForDestination(unsigned_, briefing);
+    std::string out;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+      const PostRequest request = BuildPostRequest(unsigned_, parts[index], 0);
+      if (options.postUrl) {
+        const std::string part = parts.size() == 1 ? ""
+                                                   : "part " + std::to_string(index + 1) + " of " +
+                                                         std::to_string(parts.size()) + ", ";
+        errors.utf8Line("dry run: " + part + std::to_string(request.body.size()) +
+                        " bytes not posted to " + ShownUrl(*options.postUrl) +
+                        (destination.secret.empty() ? "" : " (signed when posted)"));
+      }
+      out += request.body + "\n";
     }
-    if (context.write(Stream::Output, body + "\n")) return std::nullopt;
-    errors.utf8Line("tovrenic-briefing: cannot write the JSON: " + LastSystemError());
+    if (context.write(Stream::Output, out)) return std::nullopt;
+    errors.utf8Line("tovrenic-briefing: cannot write the post: " + LastSystemError());
     return kNotWritten;
   }
   if (!options.postUrl) return std::nullopt;
@@ -147,12 +188,14 @@ std::optional<int> Deliver(const CommandContext& context, const BriefingOptions&
     return std::nullopt;
   }
   PostSettings post = context.post;
-  const std::string shown = ShownUrl(*options.postUrl);
-  post.attemptStarted = [&](int attempt, int attempts) {
-    errors.postStarted(shown, attempt, attempts);
-  };
+  // --max-time bounds the post too, counted from its start.
+  if (options.maxTimeSeconds > 0 && !post.deadline) {
+    const auto now = post.now ? post.now() : PostSettings::Clock::now();
+    post.deadline = now + std::chrono::seconds(options.maxTimeSeconds);
+  }
+  post.attemptStarted = [&](const std::string& what) { errors.postStarted(what); };
   post.report = [&](const std::string& line) { errors.utf8Line(line); };
-  const bool delivered = PostBriefing(*options.postUrl, body, post);
+  const bool delivered = PostBriefing(destination, briefing, post);
   errors.wipe();
   if (delivered) return std::nullopt;
   return kPostFailed;
@@ -174,6 +217,9 @@ int RunCommand(const CommandContext& context) {
     return BadUsage(context, *problem);
   }
   const BriefingOptions& options = command.options;
+  if (std::optional<std::string> problem = LoadSecret(context, command.options)) {
+    return BadUsage(context, *problem);
+  }
   std::string templateText;
   if (std::optional<std::string> problem = LoadTemplate(options, templateText)) {
     return BadUsage(context, *problem);

@@ -61,6 +61,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string name = argument.substr(0, equals);
     const OptionSpec* option = FindArgument(name);
     if (option == nullptr) return Problem("unknown option " + name);
+    if (!option->onCommandLine) {
+      return Problem(name + " cannot be given on the command line, where other users see it: " +
+                     "put it in the configuration file, or name a file that holds it with " + name +
+                     "-file");
+    }
 
     std::string value = "true";
     if (option->valueName.empty()) {

@@ -14,9 +14,24 @@ namespace tovrenic {
 
 enum class OutputEncoding { Gbk, Utf8 };
 
-// The JSON shapes of the post: the two that the widespread group-robot webhooks take, and a
-// template of the user's own.
-enum class PostShape { MsgType, MsgUnderscoreType, Template };
+// The shapes of the post: Auto, the one the webhook URL's platform takes; the two JSON shapes
+// that the widespread group-robot webhooks take; each platform's own; and a template of the
+// user's own.
+enum class PostShape {
+  Auto,
+  MsgType,
+  MsgUnderscoreType,
+  Template,
+  WeCom,
+  WeComMarkdown,
+  DingTalk,
+  DingTalkMarkdown,
+  Feishu,
+  Slack,
+  Discord,
+  Telegram,
+  Ntfy,
+};
 
 inline constexpr int kDefaultMaxTimeSeconds = 300;
 
@@ -29,8 +44,10 @@ struct BriefingOptions {
   OutputEncoding encoding = OutputEncoding::Gbk;
   bool progress = false;
   std::optional<std::string> postUrl;
-  PostShape postShape = PostShape::MsgType;
-  std::string postTemplateFile;                 // with PostShape::Template
+  PostShape postShape = PostShape::Auto;
+  std::string postTemplateFile;  // with PostShape::Template
+  std::string postSecret;        // a signed robot's secret; empty for none
+  std::optional<std::string> postSecretFile;
   int maxTimeSeconds = kDefaultMaxTimeSeconds;  // 0: no overall limit
   bool dryRun = false;
 };
@@ -52,6 +69,8 @@ struct OptionSpec {
   // option's name, when the value is bad.
   std::optional<std::string> (*set)(CommandLine& line, const std::string& value);
   char shortName = '\0';
+  // A secret may stand only in a file: on the command line other users would see it (ps).
+  bool onCommandLine = true;
 };
 
 std::span<const OptionSpec> Options();

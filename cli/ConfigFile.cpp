@@ -64,7 +64,7 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
       return config;
     }
     if (option->pathAfter != nullptr) *value = ResolvedPath(*option, std::move(*value), path);
-    config.holdsPost = config.holdsPost || option->name == "post";
+    config.holdsPost = config.holdsPost || option->name == "post" || option->name == "secret";
     config.settings.push_back({option, std::move(*value), number});
   }
   return config;

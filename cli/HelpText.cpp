@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/System.h"
@@ -20,8 +21,10 @@ constexpr std::size_t kWidth = 80;
 
 // "--town TOWN", "-h, --help". Built by appending: GCC 12 at -O3 takes a literal + string&&
 // for an overlapping copy (-Wrestrict).
+// An option of the configuration file alone is shown as its line there: "secret = SECRET".
 std::string Spelling(const OptionSpec& option) {
   std::string text;
+  if (!option.onCommandLine) return text.append(option.name).append(" = ").append(option.valueName);
   if (option.shortName != '\0') text.append("-").append(1, option.shortName).append(", ");
   text.append("--").append(option.name);
   if (!option.valueName.empty()) text.append(" ").append(option.valueName);
@@ -29,13 +32,16 @@ std::string Spelling(const OptionSpec& option) {
 }
 
 // "[--town TOWN]", or the whole group once: "[--message TEXT | --message-file FILE]".
-std::string UsageItem(const OptionSpec& option, bool& groupShown) {
+// The options of the configuration file alone are left out.
+std::string UsageItem(const OptionSpec& option, std::vector<int>& groupsShown) {
   std::string item = "[";
   if (option.group == 0) return item.append(Spelling(option)).append("]");
-  if (groupShown) return "";
-  groupShown = true;
+  if (std::find(groupsShown.begin(), groupsShown.end(), option.group) != groupsShown.end()) {
+    return "";
+  }
+  groupsShown.push_back(option.group);
   for (const OptionSpec& member : Options()) {
-    if (member.group != option.group) continue;
+    if (member.group != option.group || !member.onCommandLine) continue;
     if (item.size() > 1) item.append(" | ");
     item.append(Spelling(member));
   }
@@ -49,10 +55,10 @@ std::string UsageText() {
   const std::string indent(head.size(), ' ');
   std::string usage = head;
   std::size_t column = head.size();
-  bool groupShown = false;
+  std::vector<int> groupsShown;
   for (const OptionSpec& option : Options()) {
-    if (!option.inConfig && option.name != "config") continue;
-    const std::string item = UsageItem(option, groupShown);
+    if ((!option.inConfig && option.name != "config") || !option.onCommandLine) continue;
+    const std::string item = UsageItem(option, groupsShown);
     if (item.empty()) continue;
     if (column > indent.size() && column + 1 + item.size() > kWidth) {
       usage += "\n" + indent;
@@ -111,7 +117,8 @@ std::string HelpText() {
          "  \"dry-run = true\"), UTF-8, lines starting with # are comments. Relative paths\n"
          "  count from the file's folder. The command line overrides the file. A default\n"
          "  file that cannot be read gets a warning and is left out; one named with\n"
-         "  --config must be read. A file that holds post should be readable by you alone" +
+         "  --config must be read. A file that holds post or secret should be readable by\n"
+         "  you alone" +
          ConfigFilePrivacyHelp() +
          "\n"
          "Exit status:\n"
@@ -120,7 +127,7 @@ std::string HelpText() {
          "  2  bad usage, or a configuration, message or template file that is wrong\n"
          "  3  some fields are empty, or were cut at 1 MiB\n"
          "  4  every fetch failed: the bare skeleton is written and not posted\n"
-         "  5  the post failed: no 2xx status, or the reply's errcode or code was not 0\n"
+         "  5  the post failed: no 2xx status, or the platform's reply said it failed\n"
          "  6  --max-time ran out: the briefing is written (and posted) with what came\n"
          "  The briefing is written in every case but 1 and 2. When several apply, the\n"
          "  first of 1, 5, 6, 4 and 3 is given.\n"

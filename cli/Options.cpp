@@ -91,16 +91,46 @@ Problem SetPost(CommandLine& line, const std::string& value) {
 
 Problem SetPostFormat(CommandLine& line, const std::string& value) {
   constexpr std::string_view kTemplate = "template:";
-  if (value == "msgtype") {
-    line.options.postShape = PostShape::MsgType;
-  } else if (value == "msg_type") {
-    line.options.postShape = PostShape::MsgUnderscoreType;
+  constexpr std::array<std::pair<std::string_view, PostShape>, 12> kShapes = {{
+      {"msgtype", PostShape::MsgType},
+      {"msg_type", PostShape::MsgUnderscoreType},
+      {"wecom", PostShape::WeCom},
+      {"wecom-markdown", PostShape::WeComMarkdown},
+      {"dingtalk", PostShape::DingTalk},
+      {"dingtalk-markdown", PostShape::DingTalkMarkdown},
+      {"feishu", PostShape::Feishu},
+      {"slack", PostShape::Slack},
+      {"discord", PostShape::Discord},
+      {"telegram", PostShape::Telegram},
+      {"ntfy", PostShape::Ntfy},
+      {"auto", PostShape::Auto},
+  }};
+  const auto* shape =
+      std::find_if(kShapes.begin(), kShapes.end(), [&](const auto& s) { return s.first == value; });
+  if (shape != kShapes.end()) {
+    line.options.postShape = shape->second;
   } else if (value.starts_with(kTemplate) && value.size() > kTemplate.size()) {
     line.options.postShape = PostShape::Template;
     line.options.postTemplateFile = value.substr(kTemplate.size());
   } else {
-    return "must be msgtype, msg_type or template:FILE, not " + Quoted(value);
+    return "must be wecom, wecom-markdown, dingtalk, dingtalk-markdown, feishu, slack, "
+           "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not " +
+           Quoted(value);
   }
+  return kFine;
+}
+
+// The secret itself is never repeated in a problem.
+Problem SetSecret(CommandLine& line, const std::string& value) {
+  if (value.empty()) return std::string("must not be empty");
+  line.options.postSecret = value;
+  line.options.postSecretFile.reset();
+  return kFine;
+}
+
+Problem SetSecretFile(CommandLine& line, const std::string& value) {
+  line.options.postSecretFile = value;
+  line.options.postSecret.clear();
   return kFine;
 }
 
@@ -152,6 +182,7 @@ Problem SetVersion(CommandLine& line, const std::string&) {
 }
 
 constexpr int kMessageGroup = 1;
+constexpr int kSecretGroup = 2;
 
 constexpr OptionSpec kOptions[] = {
     // Help lines: at most 56 columns, beside the 24 of the options' column.
@@ -171,22 +202,34 @@ constexpr OptionSpec kOptions[] = {
     {"encoding", "ENC", "gbk (default: the bytes of wx.txt) or utf-8", true, 0, nullptr,
      SetEncoding},
     {"post", "URL",
-     "then post the briefing to the group-robot webhook URL\nas UTF-8 JSON with LF line ends, "
-     "the server's\ncertificate verified; retried after 2 s and 10 s when\nthe server is out "
-     "of reach or busy (5xx, 429)",
+     "then post the briefing to the group-robot webhook URL\nas UTF-8 with LF line ends, the "
+     "server's certificate\nverified; retried after 2 s and 10 s when the server\nis out of "
+     "reach or fails (5xx), and while --max-time\nlasts when it answers \"too many requests\"",
      true, 0, nullptr, SetPost},
     {"post-format", "FORMAT",
-     "the JSON posted: msgtype (the default) is\n{\"msgtype\":\"text\",\"text\":{\"content\":"
-     "BRIEFING}},\nmsg_type is {\"msg_type\":\"text\",\"content\":{\"text\":\nBRIEFING}}, "
-     "and template:FILE a JSON file whose\nstring {{briefing}} takes the briefing",
+     "the message posted; by default the one the URL's\nplatform takes (WeCom, DingTalk, Feishu, "
+     "Lark,\nSlack, Discord, Telegram, ntfy.sh), else msgtype.\nwecom, dingtalk, feishu, slack, "
+     "discord, telegram and\nntfy name the platform (its text message, limits,\nsignature and "
+     "replies), wecom-markdown and\ndingtalk-markdown its markdown message; msgtype "
+     "is\n{\"msgtype\":\"text\",\"text\":{\"content\":BRIEFING}},\nmsg_type "
+     "{\"msg_type\":\"text\",\"content\":{\"text\":\nBRIEFING}}, and template:FILE a JSON "
+     "file whose\nstring {{briefing}} takes the briefing. A briefing\nlonger than the platform "
+     "takes goes in parts, cut\nat line ends",
      true, 0, "template:", SetPostFormat},
+    {"secret", "SECRET",
+     "the signing secret of a DingTalk or Feishu robot made\nwith signing (加签); in the "
+     "configuration file only",
+     true, kSecretGroup, nullptr, SetSecret, '\0', false},
+    {"secret-file", "FILE", "the signing secret read from FILE (its final line end\nleft out)",
+     true, kSecretGroup, "", SetSecretFile},
     {"dry-run", "",
      "fetch and print the JSON that would be posted; post\nnothing (the briefing goes only to "
      "--output)",
      true, 0, nullptr, SetDryRun},
     {"max-time", "SECONDS",
      "give up the fetches after SECONDS in all (default\n300, 0 for no limit) and write the "
-     "briefing with\nwhat came; each fetch also ends after 30 s without\ndata",
+     "briefing with\nwhat came; each fetch also ends after 30 s without\ndata. The post has "
+     "as long again",
      true, 0, nullptr, SetMaxTime},
     {"progress", "",
      "show the 14 fetches on one line of standard error\n(the default when standard error is a "

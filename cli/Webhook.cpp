@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -14,14 +15,20 @@
 namespace tovrenic {
 namespace {
 
-// Keeps the members in the template's order.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 constexpr std::string_view kPlaceholder = kBriefingPlaceholder;
-constexpr std::size_t kShownMessageLimit = 500;
 
-std::string Dump(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+// A platform's reply is a few lines: a larger one is cut there and judged by what came.
+constexpr std::size_t kReplyLimit = 64 * 1024;
+
+// text without the robot's signing secret.
+std::string WithoutSecret(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+    text.replace(at, secret.size(), "…");
+  }
+  return text;
 }
 
 std::size_t CountPlaceholders(const Json& json) {
@@ -41,61 +48,6 @@ std::size_t CountPlaceholders(const Json& json) {
   return count;
 }
 
-void FillPlaceholder(Json& json, const std::string& briefing) {
-  if (json.is_string()) {
-    std::string& text = json.get_ref<std::string&>();
-    const std::size_t at = text.find(kPlaceholder);
-    if (at != std::string::npos) text.replace(at, kPlaceholder.size(), briefing);
-  } else if (json.is_structured()) {
-    for (Json& item : json) FillPlaceholder(item, briefing);
-  }
-}
-
-std::string WithLfLineEnds(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
-
-// What the reply says about itself: errcode (or code) and errmsg (or msg), when it is JSON.
-struct ReplyMembers {
-  std::optional<Json> code;
-  std::string message;
-};
-
-ReplyMembers ReadReply(const Bytes& body) {
-  ReplyMembers members;
-  const Json reply = Json::parse(body.view(), nullptr, /*allow_exceptions=*/false);
-  if (!reply.is_object()) return members;
-  for (const char* name : {"errcode", "code"}) {
-    if (reply.contains(name)) {
-      members.code = reply.at(name);
-      break;
-    }
-  }
-  for (const char* name : {"errmsg", "msg"}) {
-    const auto found = reply.find(name);
-    if (found != reply.end() && found->is_string()) {
-      members.message = found->get<std::string>();
-      break;
-    }
-  }
-  if (members.message.size() > kShownMessageLimit) {
-    std::size_t cut = kShownMessageLimit;
-    while (cut > 0 && (static_cast<unsigned char>(members.message[cut]) & 0xC0) == 0x80) --cut;
-    members.message = members.message.substr(0, cut) + "…";
-  }
-  return members;
-}
-
-bool IsZero(const Json& code) {
-  return code.is_number_integer() && code.get<long long>() == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> TemplateProblem(const std::string& templateText) {
@@ -105,22 +57,6 @@ std::optional<std::string> TemplateProblem(const std::string& templateText) {
   if (count == 0) return "has no string that holds " + std::string(kPlaceholder);
   if (count > 1) return "holds " + std::string(kPlaceholder) + " more than once";
   return std::nullopt;
-}
-
-std::string PostBody(PostShape shape, const std::string& briefingUtf8,
-                     const std::string& templateText) {
-  const std::string text = WithLfLineEnds(briefingUtf8);
-  switch (shape) {
-    case PostShape::MsgType:
-      return Dump(Json{{"msgtype", "text"}, {"text", Json{{"content", text}}}});
-    case PostShape::MsgUnderscoreType:
-      return Dump(Json{{"msg_type", "text"}, {"content", Json{{"text", text}}}});
-    case PostShape::Template:
-      break;
-  }
-  Json json = Json::parse(templateText, nullptr, /*allow_exceptions=*/false);
-  FillPlaceholder(json, text);
-  return Dump(json);
 }
 
 namespace {
@@ -231,101 +167,162 @@ std::string WithoutUrlSecrets(std::string text, const std::string& url) {
   return text;
 }
 
-PostVerdict JudgeReply(const WebRequestCall& call) {
-  PostVerdict verdict;
-  const std::string status = TextToUtf8(call.statusText);
-  const int code = call.statusCode;
-  if (NoResponse(call.failure) || call.givenUp || code == 0) {
-    verdict.retry = !call.certificateRefused;
-    verdict.reason = call.certificateRefused
-                         ? status +
-                               ": the server's certificate was not accepted (it must be "
-                               "valid for the host and signed by an authority the system "
-                               "trusts)"
-                     : status.empty() ? std::string("no answer")
-                                      : status;
-    return verdict;
-  }
-  const ReplyMembers reply = ReadReply(call.responseBytes);
-  const std::string message = reply.message.empty() ? "" : ": " + reply.message;
-  if (code < 200 || code > 299) {
-    verdict.retry = code >= 500 || code == 429;
-    verdict.reason = status + message;
-    return verdict;
-  }
-  if (reply.code && !IsZero(*reply.code)) {
-    verdict.reason = status + ", errcode " + Dump(*reply.code) + message;
-    return verdict;
-  }
-  verdict.delivered = true;
-  verdict.reason = status;
-  return verdict;
-}
-
 namespace {
 
-// One attempt, bounded in all by the settings' attempt limit.
-PostVerdict Attempt(const std::string& url, const std::string& body, const PostSettings& settings) {
+// One attempt, bounded by the settings' attempt limit and the post's deadline.
+PostVerdict Attempt(const Destination& destination, const std::string& part,
+                    const PostSettings& settings, std::chrono::milliseconds limit) {
+  const std::int64_t signingTime = settings.signingTime
+                                       ? settings.signingTime()
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
+  const PostRequest request = BuildPostRequest(destination, part, signingTime);
   WebRequestCall call;
-  call.url = Text(url);
+  call.url = Text(request.url);
   call.method = RequestMethod::kPost;
-  call.postBytes = Bytes(body);
-  call.extraHeaders = Text("Content-Type: application/json; charset=utf-8");
+  call.postBytes = Bytes(request.body);
+  call.extraHeaders = Text(request.headers);
   // A secret goes there: the certificate is checked, and a redirect is an answer, not a way to
   // send the briefing elsewhere.
   call.verifyCertificate = true;
   call.noRedirect = true;
-  // A limit of zero sets none.
+  call.bodyLimit = kReplyLimit;
   std::optional<CancelToken> deadline;
-  if (settings.attemptLimit.count() > 0) {
-    deadline.emplace(CancelToken::Clock::now() + settings.attemptLimit);
-  }
+  if (limit.count() > 0) deadline.emplace(CancelToken::Clock::now() + limit);
   RequestControl control;
   control.cancel = deadline ? &*deadline : nullptr;
   settings.request(call, control);
-  PostVerdict verdict = JudgeReply(call);
+  PostVerdict verdict = JudgeReply(destination, call);
   if (call.givenUp && !verdict.delivered) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings.attemptLimit);
-    verdict = {false, true, "no answer within " + std::to_string(seconds.count()) + " s"};
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit);
+    verdict = {
+        false, true, false, {}, "no answer within " + std::to_string(seconds.count()) + " s"};
   }
   return verdict;
 }
 
-}  // namespace
+std::string Seconds(std::chrono::seconds seconds) {
+  return std::to_string(seconds.count()) + " s";
+}
 
-bool PostBriefing(const std::string& url, const std::string& body, const PostSettings& settings) {
-  const std::string shown = ShownUrl(url);
-  const int attempts = static_cast<int>(settings.retryWaits.size()) + 1;
-  const auto report = [&](const std::string& line) {
-    if (settings.report) settings.report(line);
-  };
-  for (int attempt = 1;; ++attempt) {
-    if (settings.attemptStarted) settings.attemptStarted(attempt, attempts);
-    PostVerdict verdict = Attempt(url, body, settings);
-    // A reply may quote what it was sent to.
-    verdict.reason = WithoutUrlSecrets(std::move(verdict.reason), url);
-    if (verdict.delivered) {
-      report("posted to " + shown + ": " + verdict.reason);
-      return true;
-    }
-    const bool again = verdict.retry && attempt < attempts;
-    const std::string note = attempt > 1 || again ? " (attempt " + std::to_string(attempt) +
-                                                        " of " + std::to_string(attempts) + ")"
-                                                  : "";
-    if (!again) {
-      report("tovrenic-briefing: the briefing was not posted to " + shown + ": " + verdict.reason +
-             note);
-      return false;
-    }
-    const std::chrono::seconds pause = settings.retryWaits[static_cast<std::size_t>(attempt - 1)];
-    report("post to " + shown + ": " + verdict.reason + note + "; trying again in " +
-           std::to_string(pause.count()) + " s");
-    if (settings.wait) {
-      settings.wait(pause);
-    } else {
-      std::this_thread::sleep_for(pause);
+// A rate-limited post waits as asked, or twice as long each time from 2 s up to 30 s.
+std::chrono::seconds RateLimitWait(const PostVerdict& verdict, int rateLimitedBefore) {
+  if (verdict.retryAfter.count() > 0) return std::min(verdict.retryAfter, std::chrono::seconds(60));
+  return std::chrono::seconds(std::min(30, 2 << std::min(rateLimitedBefore, 4)));
+}
+
+// One part of the post, through its attempts, told to the settings' report.
+class PartPost {
+ public:
+  PartPost(const Destination& destination, const PostSettings& settings, std::string partNote)
+      : destination_(destination),
+        settings_(settings),
+        shown_(ShownUrl(destination.url)),
+        partNote_(std::move(partNote)),
+        what_(partNote_.empty() ? "the briefing" : partNote_ + " of the briefing") {}
+
+  bool Post(const std::string& part) {
+    for (int attempt = 1;; ++attempt) {
+      std::optional<std::chrono::milliseconds> limit = AttemptLimit();
+      if (!limit) return NotPosted("--max-time ran out");
+      Started(attempt);
+      PostVerdict verdict = Attempt(destination_, part, settings_, *limit);
+      // A reply may quote what it was sent to, or the secret.
+      verdict.reason = WithoutUrlSecrets(std::move(verdict.reason), destination_.url);
+      verdict.reason = WithoutSecret(std::move(verdict.reason), destination_.secret);
+      if (verdict.delivered) {
+        Report("posted " + (partNote_.empty() ? "" : partNote_ + " ") + "to " + shown_ + ": " +
+               verdict.reason);
+        return true;
+      }
+      std::chrono::seconds wait{0};
+      std::string note;
+      if (verdict.rateLimited) {
+        wait = RateLimitWait(verdict, rateLimited_++);
+        note = " (too many requests)";
+      } else if (verdict.retry && failures_ < Attempts() - 1) {
+        wait = settings_.retryWaits[static_cast<std::size_t>(failures_++)];
+        note = AttemptNote(failures_);
+      } else {
+        return NotPosted(verdict.reason +
+                         (verdict.retry || failures_ > 0 ? AttemptNote(failures_ + 1) : ""));
+      }
+      if (settings_.deadline && Now() + wait >= *settings_.deadline) {
+        return NotPosted(verdict.reason + note + "; --max-time runs out before another attempt");
+      }
+      Report("post to " + shown_ + ": " + verdict.reason + note + "; trying again in " +
+             Seconds(wait));
+      Pause(wait);
     }
   }
+
+ private:
+  PostSettings::Clock::time_point Now() const {
+    return settings_.now ? settings_.now() : PostSettings::Clock::now();
+  }
+  int Attempts() const { return static_cast<int>(settings_.retryWaits.size()) + 1; }
+  std::string AttemptNote(int attempt) const {
+    return " (attempt " + std::to_string(attempt) + " of " + std::to_string(Attempts()) + ")";
+  }
+
+  // The attempt's own limit, and no more than the time left; nothing when none is left.
+  std::optional<std::chrono::milliseconds> AttemptLimit() const {
+    std::chrono::milliseconds limit = settings_.attemptLimit;
+    if (!settings_.deadline) return limit;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*settings_.deadline - Now());
+    if (left.count() <= 0) return std::nullopt;
+    return limit.count() <= 0 || left < limit ? left : limit;
+  }
+
+  void Started(int attempt) const {
+    if (!settings_.attemptStarted) return;
+    std::string note = partNote_;
+    if (attempt > 1) {
+      note += (note.empty() ? "" : ", ") + std::string("attempt ") + std::to_string(attempt);
+    }
+    settings_.attemptStarted("posting to " + shown_ + (note.empty() ? "" : " (" + note + ")"));
+  }
+
+  void Report(const std::string& line) const {
+    if (settings_.report) settings_.report(line);
+  }
+
+  bool NotPosted(const std::string& reason) const {
+    Report("tovrenic-briefing: " + what_ + " was not posted to " + shown_ + ": " + reason);
+    return false;
+  }
+
+  void Pause(std::chrono::seconds seconds) const {
+    if (settings_.wait) {
+      settings_.wait(seconds);
+    } else {
+      std::this_thread::sleep_for(seconds);
+    }
+  }
+
+  const Destination& destination_;
+  const PostSettings& settings_;
+  const std::string shown_;
+  const std::string partNote_;
+  const std::string what_;
+  int failures_ = 0;
+  int rateLimited_ = 0;
+};
+
+}  // namespace
+
+bool PostBriefing(const Destination& destination, const std::string& briefingUtf8,
+                  const PostSettings& settings) {
+  const std::vector<std::string> parts = SplitForDestination(destination, briefingUtf8);
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    const std::string partNote = parts.size() == 1 ? ""
+                                                   : "part " + std::to_string(index + 1) + " of " +
+                                                         std::to_string(parts.size());
+    if (!PartPost(destination, settings, partNote).Post(parts[index])) return false;
+  }
+  return true;
 }
 
 }  // namespace tovrenic

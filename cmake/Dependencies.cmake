@@ -8,6 +8,9 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET GLOBAL libpcre2-16)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET GLOBAL libturbojpeg)
 pkg_check_modules(NLOHMANN_JSON REQUIRED IMPORTED_TARGET GLOBAL nlohmann_json)
+# The signatures of a signed robot's post: HMAC-SHA256 (and MD5) from OpenSSL's libcrypto,
+# which libcurl already brings.
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET GLOBAL libcrypto)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 # The tests and the benchmarks: local servers and the test frameworks.

@@ -95,9 +95,11 @@ TEST(BriefingCommandLine, ProblemsAreNamed) {
        "--post must be an http or https URL in ASCII, without blanks"},
       {{"--post", "https://"}, "--post must be an http or https URL in ASCII, without blanks"},
       {{"--post-format", "xml"},
-       "--post-format must be msgtype, msg_type or template:FILE, not \"xml\""},
+       "--post-format must be wecom, wecom-markdown, dingtalk, dingtalk-markdown, feishu, slack, "
+       "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"xml\""},
       {{"--post-format=template:"},
-       "--post-format must be msgtype, msg_type or template:FILE, not \"template:\""},
+       "--post-format must be wecom, wecom-markdown, dingtalk, dingtalk-markdown, feishu, slack, "
+       "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"template:\""},
       {{"--max-time", "-1"}, "--max-time must be a whole number of seconds, not \"-1\""},
       {{"--max-time", "1.5"}, "--max-time must be a whole number of seconds, not \"1.5\""},
       {{"--max-time", "99999999999"},
@@ -124,7 +126,7 @@ TEST(BriefingCommandLine, PostOptionsAndTheSecretNeverInAProblem) {
   EXPECT_EQ(line.configFile, "b.conf");
 
   const BriefingOptions defaults = ParseCommandLine({}).options;
-  EXPECT_EQ(defaults.postShape, PostShape::MsgType);
+  EXPECT_EQ(defaults.postShape, PostShape::Auto);  // the URL's platform's, else msgtype
   EXPECT_EQ(defaults.maxTimeSeconds, 300);
   EXPECT_FALSE(defaults.postUrl);
   const BriefingOptions withTemplate = ParseCommandLine({"--post-format=template:t.json"}).options;
@@ -140,8 +142,10 @@ TEST(BriefingCommandLine, PostOptionsAndTheSecretNeverInAProblem) {
 TEST(BriefingCommandLine, HelpAndUsageNameEveryOptionOfTheTable) {
   for (const OptionSpec& option : Options()) {
     SCOPED_TRACE(option.name);
-    EXPECT_NE(HelpText().find("--" + std::string(option.name)), std::string::npos);
-    if (option.inConfig) {
+    const std::string spelling =
+        option.onCommandLine ? "--" + std::string(option.name) : std::string(option.name) + " = ";
+    EXPECT_NE(HelpText().find(spelling), std::string::npos);
+    if (option.inConfig && option.onCommandLine) {
       EXPECT_NE(UsageText().find("--" + std::string(option.name)), std::string::npos);
     }
   }

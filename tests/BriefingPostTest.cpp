@@ -9,8 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
 #include "net/RawServer.h"
@@ -25,6 +30,7 @@ using testnet::CertifiedServer;
 using testnet::TempDir;
 
 constexpr char kSecret[] = "s3cr3t-7f1c";
+constexpr char kSigningSecret[] = "SEC0a1b2c3d4e5f";
 
 // One page that holds every marker the fourteen fetches look for.
 Text EveryMarkerPage() {
@@ -55,6 +61,7 @@ struct CommandRun {
   std::string out;
   std::string err;
   std::vector<std::chrono::seconds> waits;
+  std::chrono::seconds waited{0};
 };
 
 class BriefingPost : public ::testing::Test {
@@ -76,34 +83,34 @@ class BriefingPost : public ::testing::Test {
       return true;
     };
     context.fetch = fetch;
-    context.post.wait = [&run](std::chrono::seconds pause) { run.waits.push_back(pause); };
+    // The post's clock moves on with its waits as if they had been slept.
+    context.post.wait = [&run](std::chrono::seconds pause) {
+      run.waits.push_back(pause);
+      run.waited += pause;
+    };
+    context.post.now = [&run] { return std::chrono::steady_clock::now() + run.waited; };
+    context.post.signingTime = signingTime;
     run.status = RunCommand(context);
-    EXPECT_EQ(run.err.find(kSecret), std::string::npos) << run.err;
+    for (const char* secret : {kSecret, kSigningSecret}) {
+      EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+    }
     return run;
   }
 
   TempDir dir;
   testnet::TestAuthority authority;
   RequestRoutine fetch = AnswerEveryFetch;
+  std::function<std::int64_t()> signingTime;
 };
 
 std::string HookPath() {
   return std::string("/cgi-bin/webhook/send?key=") + kSecret + "&debug=1";
 }
 
-TEST(BriefingPostBody, BothShapesAndATemplateEscapeTheBriefingAsAJsonString) {
-  const std::string briefing = "北京早报\r\n\"晴\" a\\b\ttab\x01 end\r\nlast";
-  const std::string escaped = R"(北京早报\n\"晴\" a\\b\ttab\u0001 end\nlast)";
-  EXPECT_EQ(PostBody(PostShape::MsgType, briefing),
-            R"({"msgtype":"text","text":{"content":")" + escaped + R"("}})");
-  EXPECT_EQ(PostBody(PostShape::MsgUnderscoreType, briefing),
-            R"({"msg_type":"text","content":{"text":")" + escaped + R"("}})");
+TEST(BriefingPostTemplate, AProblemIsNamedBeforeAnythingIsFetched) {
   const std::string templateText =
       R"({ "msgtype": "markdown", "markdown": { "content": "# 早报\n{{briefing}}" }, "n": [1, true] })";
-  EXPECT_EQ(
-      PostBody(PostShape::Template, briefing, templateText),
-      R"({"msgtype":"markdown","markdown":{"content":"# 早报\n)" + escaped + R"("},"n":[1,true]})");
-
   const std::pair<std::string, std::optional<std::string>> templates[] = {
       {templateText, std::nullopt},
       {R"(["{{briefing}}"])", std::nullopt},
@@ -174,13 +181,9 @@ TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
        5,
        1,
        ": 200 OK, errcode 93000: invalid webhook url, key …"},
-      {"404", {{404, "not here"}}, 5, 1, ": 404 Not Found"},
+      {"404", {{404, "not here"}}, 5, 1, ": 404 Not Found: not here"},
       {"500 then 200", {{500, ""}, {200, R"({"errcode":0})"}}, 0, 2, ": 200 OK"},
-      {"429 every time",
-       {{429, R"({"errcode":45009,"errmsg":"freq out of limit"})"}},
-       5,
-       3,
-       ": 429 Too Many Requests: freq out of limit (attempt 3 of 3)"},
+      {"503 every time", {{503, ""}}, 5, 3, ": 503 Service Unavailable (attempt 3 of 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,14 +202,13 @@ TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), c.requests);
     EXPECT_EQ(run.waits.size(), c.requests - 1);
-    if (c.requests == 3) {
+    if (c.requests == 3) {  // no answer or 5xx: three attempts
       EXPECT_EQ(run.waits, (std::vector<std::chrono::seconds>{std::chrono::seconds(2),
                                                               std::chrono::seconds(10)}));
     }
     const std::string shown = server.Url("/cgi-bin/webhook/send?key=…&debug=…");
     EXPECT_NE(run.err.find(shown + c.lastLine + "\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("posting to " + shown + " (attempt 1 of 3)"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("\rposting to " + shown + "\r"), std::string::npos) << run.err;
 
     const testnet::RecordedRequest& request = requests.front();
     EXPECT_EQ(request.method, "POST");
@@ -371,6 +373,257 @@ TEST_F(BriefingPost, MaxTimeEndsADrippingFetchAndWritesTheBriefing) {
   // Not one answer came: the bare skeleton is not posted.
   EXPECT_NE(run.err.find("every fetch failed; the bare skeleton is not posted"), std::string::npos);
   EXPECT_EQ(hook.connections(), 0);
+}
+
+// HMAC-SHA256 and base64 as the platforms compute them, independently of the command's own.
+std::string SignatureOf(const std::string& key, const std::string& message) {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
+  unsigned char base64[64] = {};
+  EVP_EncodeBlock(base64, digest, static_cast<int>(length));
+  return reinterpret_cast<const char*>(base64);
+}
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A signed robot's receiver: DingTalk takes timestamp and sign in the query, Feishu in the body;
+// each refuses a signature that does not match its secret, or a timestamp an hour off its clock.
+class SignedRobot {
+ public:
+  SignedRobot(testnet::TestAuthority& authority, std::string secret, bool feishu)
+      : server_(authority.Issue("IP:127.0.0.1")), secret_(std::move(secret)), feishu_(feishu) {
+    server_.server().Post("/hook", [this](const httplib::Request& request,
+                                          httplib::Response& response) {
+      std::string timestamp;
+      std::string sign;
+      if (feishu_) {
+        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+        if (body.is_object() && body.contains("timestamp") && body.contains("sign")) {
+          timestamp = body["timestamp"].get<std::string>();
+          sign = body["sign"].get<std::string>();
+        }
+      } else {
+        timestamp = request.get_param_value("timestamp");
+        sign = request.get_param_value("sign");  // URL-decoded by the server
+      }
+      const std::string expected = feishu_ ? SignatureOf(timestamp + "\n" + secret_, "")
+                                           : SignatureOf(secret_, timestamp + "\n" + secret_);
+      std::int64_t milliseconds = timestamp.empty() ? 0 : std::stoll(timestamp);
+      if (feishu_) milliseconds *= 1000;
+      const bool inTime = std::llabs(milliseconds - NowMilliseconds()) < 3600 * 1000;
+      std::lock_guard lock(mutex_);
+      signatures_.push_back(sign);
+      const bool fail = failFirst_ > 0;
+      if (fail) --failFirst_;
+      if (fail) {
+        response.status = 500;
+      } else if (sign.empty() || sign != expected || !inTime) {
+        response.set_content(
+            feishu_
+                ? R"({"code":19021,"msg":"sign match fail or timestamp is not within one hour from current time"})"
+                : R"({"errcode":310000,"errmsg":"sign not match"})",
+            "application/json");
+      } else {
+        response.set_content(feishu_ ? R"({"code":0,"msg":"success"})" : R"({"errcode":0})",
+                             "application/json");
+      }
+    });
+    server_.Start();
+  }
+
+  std::string Url() const { return server_.Url("/hook?access_token=" + std::string(kSecret)); }
+  void FailFirst(int count) { failFirst_ = count; }
+  std::vector<std::string> signatures() const {
+    std::lock_guard lock(mutex_);
+    return signatures_;
+  }
+
+ private:
+  CertifiedServer server_;
+  std::string secret_;
+  bool feishu_;
+  mutable std::mutex mutex_;
+  int failFirst_ = 0;
+  std::vector<std::string> signatures_;
+};
+
+TEST_F(BriefingPost, SignedRobotsGetAFreshSignatureOnEveryAttempt) {
+  std::int64_t attempts = 0;
+  signingTime = [&attempts] { return NowMilliseconds() + 1000 * attempts++; };
+  for (const bool feishu : {false, true}) {
+    SCOPED_TRACE(feishu ? "Feishu" : "DingTalk");
+    SignedRobot robot(authority, kSigningSecret, feishu);
+    robot.FailFirst(1);
+    const std::string config = dir.File("signed.conf");
+    WriteFile(config, "post = " + robot.Url() + "\npost-format = " +
+                          (feishu ? "feishu" : "dingtalk") + "\nsecret = " + kSigningSecret + "\n");
+    ::chmod(config.c_str(), 0600);
+    const CommandRun run = Command({"--config", config, "--progress"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> signatures = robot.signatures();
+    ASSERT_EQ(signatures.size(), 2u);
+    EXPECT_NE(signatures[0], signatures[1]);
+    EXPECT_NE(run.err.find("posted to " + robot.Url().substr(0, robot.Url().find('?')) +
+                           "?access_token=…: 200 OK"),
+              std::string::npos)
+        << run.err;
+
+    // A wrong secret is refused by the platform: said, not retried.
+    WriteFile(config, "post = " + robot.Url() + "\npost-format = " +
+                          (feishu ? "feishu" : "dingtalk") + "\nsecret = wrong-secret\n");
+    const CommandRun wrong = Command({"--config", config});
+    EXPECT_EQ(wrong.status, 5);
+    EXPECT_NE(wrong.err.find(feishu ? "200 OK, code 19021: sign match fail"
+                                    : "200 OK, errcode 310000: sign not match"),
+              std::string::npos)
+        << wrong.err;
+    EXPECT_EQ(robot.signatures().size(), 3u);
+  }
+}
+
+TEST_F(BriefingPost, TheSecretComesFromTheConfigurationOrAFileNeverTheCommandLine) {
+  SignedRobot robot(authority, kSigningSecret, true);
+  const CommandRun given = Command({"--post", robot.Url(), "--secret", kSigningSecret});
+  EXPECT_EQ(given.status, 2);
+  EXPECT_TRUE(given.err.starts_with(
+      "tovrenic-briefing: --secret cannot be given on the command line, where other users see "
+      "it: put it in the configuration file, or name a file that holds it with --secret-file\n"))
+      << given.err;
+
+  const std::string file = dir.File("feishu.secret");
+  WriteFile(file, std::string(kSigningSecret) + "\r\n");
+  ::chmod(file.c_str(), 0600);
+  const CommandRun run =
+      Command({"--post", robot.Url(), "--post-format", "feishu", "--secret-file", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+
+  ::chmod(file.c_str(), 0644);
+  EXPECT_NE(Command({"--post", robot.Url(), "--post-format", "feishu", "--secret-file", file})
+                .err.find("warning: other users may read the secret file " + file),
+            std::string::npos);
+  WriteFile(file, "\n");
+  EXPECT_NE(Command({"--post", robot.Url(), "--secret-file", file})
+                .err.find("the secret file " + file + " is empty"),
+            std::string::npos);
+  EXPECT_NE(Command({"--post", robot.Url(), "--secret-file", dir.File("none")})
+                .err.find("cannot read the secret file " + dir.File("none") +
+                          ": No such file or directory"),
+            std::string::npos);
+  EXPECT_EQ(robot.signatures().size(), 2u);  // the two runs with the file's secret
+}
+
+// A briefing of 5 400 bytes goes to a WeCom robot, which takes 2 048 bytes a message, in three
+// messages whose texts add up to the briefing byte for byte.
+TEST_F(BriefingPost, ALongBriefingArrivesInPartsThatMakeItWhole) {
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  server.server().Post("/cgi-bin/webhook/send", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"errcode":0,"errmsg":"ok"})", "application/json");
+  });
+  server.Start();
+  std::string message;
+  for (int line = 0; line < 240; ++line) message += "第" + std::to_string(line) + "行寄语内容\n";
+  const CommandRun run = Command({"--town", "北京", "--message", message, "--encoding", "utf-8",
+                                  "--post-format", "wecom", "--post", server.Url(HookPath())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  std::string joined;
+  for (const auto& request : requests) {
+    const auto body = nlohmann::json::parse(request.body);
+    EXPECT_EQ(body["msgtype"], "text");
+    const std::string content = body["text"]["content"];
+    EXPECT_LE(content.size(), 2048u);
+    EXPECT_TRUE(content.ends_with("\n"));
+    joined += content;
+  }
+  std::string expected = run.out;  // the briefing as written, CR LF
+  for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
+       at = expected.find("\r\n", at)) {
+    expected.erase(at, 1);
+  }
+  EXPECT_EQ(joined, expected);
+  const std::string shown = server.Url("/cgi-bin/webhook/send?key=…&debug=…");
+  EXPECT_NE(run.err.find("posted part 3 of 3 to " + shown + ": 200 OK"), std::string::npos)
+      << run.err;
+}
+
+// "Too many requests" is waited out while --max-time lasts; a storm of them ends the post in
+// time, with the reason.
+TEST_F(BriefingPost, TooManyRequestsAreWaitedOutWithinMaxTime) {
+  for (const bool storm : {false, true}) {
+    SCOPED_TRACE(storm ? "a storm" : "once");
+    CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+    std::size_t served = 0;
+    server.server().Post(
+        "/cgi-bin/webhook/send", [&](const httplib::Request&, httplib::Response& response) {
+          const bool limited = storm || served++ == 0;
+          response.set_content(limited ? R"({"errcode":45009,"errmsg":"api freq out of limit"})"
+                                       : R"({"errcode":0})",
+                               "application/json");
+        });
+    server.Start();
+    const CommandRun run =
+        Command({"--max-time", "60", "--post-format", "wecom", "--post", server.Url(HookPath())});
+    const std::size_t requests = server.requests().size();
+    EXPECT_EQ(run.waits.size(), requests - 1);
+    if (!storm) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(requests, 2u);
+      EXPECT_EQ(run.waits, std::vector<std::chrono::seconds>{std::chrono::seconds(2)});
+      continue;
+    }
+    EXPECT_EQ(run.status, 5);
+    EXPECT_LT(run.waited, std::chrono::seconds(60));
+    EXPECT_GE(requests, 5u);
+    EXPECT_NE(run.err.find("the briefing was not posted to " +
+                           server.Url("/cgi-bin/webhook/send?key=…&debug=…") +
+                           ": 200 OK, errcode 45009: api freq out of limit (too many requests); "
+                           "--max-time runs out before another attempt\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// Replies no platform gives end the post with a clear reason, and in time.
+TEST_F(BriefingPost, HostileRepliesEndThePostClearly) {
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  server.server().Post("/huge", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(16 << 20, 'x'), "application/json");
+  });
+  server.server().Post("/invalid", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"errcode":0,)", "application/json");
+  });
+  server.Start();
+  const std::string huge = Command({"--post-format", "wecom", "--post", server.Url("/huge")}).err;
+  EXPECT_NE(huge.find("200 OK, not the reply WeCom gives (no errcode)"), std::string::npos) << huge;
+  const CommandRun invalid =
+      Command({"--post-format", "dingtalk", "--post", server.Url("/invalid")});
+  EXPECT_EQ(invalid.status, 5);
+  EXPECT_NE(invalid.err.find("200 OK, not the reply DingTalk gives (no errcode)"),
+            std::string::npos)
+      << invalid.err;
+
+  // A receiver that takes the request and never answers.
+  testnet::RawServer silent([](testnet::RawServer::Connection& connection) {
+    connection.ReadRequest();
+    while (connection.Wait(std::chrono::milliseconds(200))) {
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = Command({"--max-time", "2", "--post", silent.Url(HookPath())});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // hang guard
+  EXPECT_EQ(run.status, 5);
+  EXPECT_NE(run.err.find("no answer within 2 s (attempt 1 of 3); --max-time runs out before "
+                         "another attempt"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ packages=(
   # tovrenic-briefing: the JSON of its post, its man page (help2man), and the check of its
   # systemd units (systemd-analyze)
   nlohmann-json3-dev help2man systemd
+  # the signatures of a signed robot's post (OpenSSL's libcrypto, also the tests' TLS)
+  libssl-dev
   # the panels' 黑体 face and its fallback
   fonts-wqy-zenhei fonts-noto-cjk
   # pinyin readings, read by the table generator
   unicode-data
   # tests and benchmarks: local HTTP, HTTPS and proxy servers
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl nginx tinyproxy
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl nginx tinyproxy
   # the program under a real X server (tests/lib/headless.sh): the server and its cookie, a
   # window manager, driving the window, reading a control's text back, the pointer's cursor
   # (libXfixes through python3), screenshots; the sites' private network
