@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/ConfigFile.h"
+#include "cli/Groups.h"
 #include "cli/InputFile.h"
 #include "report/ReportFile.h"
 
@@ -66,9 +67,11 @@ int BadUsage(const CommandContext& context, const std::string& problem) {
 // read. The default file may be missing; one that cannot be read (a HOME kept across sudo that
 // the user may not enter) gets a warning, as git and curl treat their own defaults, and the
 // run goes on without it. A problem for the usage message, or nothing.
-std::optional<std::string> Configure(CommandLine& line, const CommandContext& context) {
+std::optional<std::string> Configure(CommandLine& line, const CommandContext& context,
+                                     ConfigFile& config, std::string& configPath) {
   const std::optional<std::string> path = line.configFile ? line.configFile : DefaultConfigPath();
   if (!path) return std::nullopt;
+  configPath = *path;
   const FileRead read = ReadFileBounded(*path, kInputFileLimit);
   if (!read.bytes) {
     const std::string problem = UnreadFileProblem("configuration file", *path, read);
@@ -79,7 +82,7 @@ std::optional<std::string> Configure(CommandLine& line, const CommandContext& co
     }
     return std::nullopt;
   }
-  const ConfigFile config = ParseConfigFile(*read.bytes, *path, context.locale);
+  config = ParseConfigFile(*read.bytes, *path, context.locale);
   if (!config.problem.empty()) return config.problem;
   if (config.holdsPost && ReadableByOthers(*path)) {
     context.write(Stream::Error,
@@ -152,14 +155,17 @@ bool WriteBriefing(const CommandContext& context, const BriefingOptions& options
   return true;
 }
 
-// The post, or with --dry-run what would be posted on standard output. The exit status it
-// calls for: kPostFailed, kNotWritten when the dry run's output could not be printed, or nothing.
-std::optional<int> Deliver(const CommandContext& context, const BriefingOptions& options,
-                           const Text& report, bool everyFetchFailed,
-                           const std::string& templateText, ErrorStream& errors) {
-  const std::string briefing = TextToUtf8(report);
-  const Destination destination = MakeDestination(
-      options.postUrl.value_or(std::string()), options.postShape, options.postSecret, templateText);
+// The post of one group, or with --dry-run what would be posted on standard output. The exit
+// status it calls for: kPostFailed, kNotWritten when the dry run's output could not be printed,
+// or nothing. A failed post's reason goes to failure, for the alert.
+std::optional<int> Deliver(const CommandContext& context, const PostGroup& group,
+                           const std::string& briefing, bool everyFetchFailed, ErrorStream& errors,
+                           std::string* failure = nullptr) {
+  const BriefingOptions& options = group.options;
+  const std::string label = group.Label();
+  const Destination destination =
+      MakeDestination(options.postUrl.value_or(std::string()), options.postShape,
+                      options.postSecret, group.templateText);
   if (options.dryRun) {
     // The requests as they would go, unsigned: a dry run neither needs nor shows a signature.
     Destination unsigned_ = destination;
@@ -172,7 +178,7 @@ std::optional<int> Deliver(const CommandContext& context, const BriefingOptions&
         const std::string part = parts.size() == 1 ? ""
                                                    : "part " + std::to_string(index + 1) + " of " +
                                                          std::to_string(parts.size()) + ", ";
-        errors.utf8Line("dry run: " + part + std::to_string(request.body.size()) +
+        errors.utf8Line("dry run: " + label + part + std::to_string(request.body.size()) +
                         " bytes not posted to " + ShownUrl(*options.postUrl) +
                         (destination.secret.empty() ? "" : " (signed when posted)"));
       }
@@ -184,21 +190,94 @@ std::optional<int> Deliver(const CommandContext& context, const BriefingOptions&
   }
   if (!options.postUrl) return std::nullopt;
   if (everyFetchFailed) {
-    errors.utf8Line("tovrenic-briefing: every fetch failed; the bare skeleton is not posted");
+    const std::string line = label + "every fetch failed; the bare skeleton is not posted";
+    if (failure != nullptr) *failure = line;
+    errors.utf8Line("tovrenic-briefing: " + line);
     return std::nullopt;
   }
   PostSettings post = context.post;
-  // --max-time bounds the post too, counted from its start.
+  // --max-time bounds each group's post too, counted from its start.
   if (options.maxTimeSeconds > 0 && !post.deadline) {
     const auto now = post.now ? post.now() : PostSettings::Clock::now();
     post.deadline = now + std::chrono::seconds(options.maxTimeSeconds);
   }
+  post.label = label;
   post.attemptStarted = [&](const std::string& what) { errors.postStarted(what); };
-  post.report = [&](const std::string& line) { errors.utf8Line(line); };
+  post.report = [&](const std::string& line) {
+    constexpr std::string_view kFailure = "tovrenic-briefing: ";
+    if (failure != nullptr && line.starts_with(kFailure)) *failure = line.substr(kFailure.size());
+    errors.utf8Line(line);
+  };
   const bool delivered = PostBriefing(destination, briefing, post);
   errors.wipe();
   if (delivered) return std::nullopt;
   return kPostFailed;
+}
+
+// What went wrong in a run, as the alert tells it (UTF-8, a line each); empty when nothing did.
+std::string AlertText(const std::vector<std::string>& failedPosts,
+                      const std::vector<FetchRecord>& fetches) {
+  std::string text;
+  for (const std::string& failure : failedPosts) text += failure + "\n";
+  bool everyFailed = !fetches.empty();
+  for (const FetchRecord& fetch : fetches) everyFailed = everyFailed && fetch.failed;
+  if (everyFailed) {
+    text +=
+        "every fetch failed, the first with " + TextToUtf8(DiagnosticLine(fetches.front())) + "\n";
+  } else {
+    std::string empty;
+    for (const FetchRecord& fetch : fetches) {
+      if (!fetch.failed && fetch.AnyFieldEmptyOrCut())
+        empty += TextToUtf8(DiagnosticLine(fetch)) + "\n";
+    }
+    if (!empty.empty()) {
+      text += "fields came out empty: the site has probably changed its pages\n" + empty;
+    }
+  }
+  return text.empty() ? text : "tovrenic-briefing: the morning's run went wrong\n" + text;
+}
+
+// Every group's secret, template and request, and the alert's secret and template, before
+// anything is fetched. A problem for the usage message, or nothing.
+std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan& plan,
+                                         std::vector<BriefingRequest>& requests) {
+  for (PostGroup& group : plan.groups) {
+    std::optional<std::string> problem = LoadSecret(context, group.options);
+    if (!problem) problem = LoadTemplate(group.options, group.templateText);
+    PreparedRequest prepared = PrepareRequest(group.options, context.locale);
+    if (!problem && !prepared.request) problem = prepared.problem;
+    if (problem) return group.Label() + *problem;
+    requests.push_back(std::move(*prepared.request));
+  }
+  if (plan.alert) {
+    std::optional<std::string> problem = LoadSecret(context, plan.alert->options);
+    if (!problem) problem = LoadTemplate(plan.alert->options, plan.alert->templateText);
+    if (problem) return plan.alert->Label() + *problem;
+  }
+  return std::nullopt;
+}
+
+// Each group's post, then the alert when the run went wrong. The exit status the posts call
+// for (the lowest), or nothing.
+std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan,
+                              const std::vector<BriefingRun>& runs,
+                              const std::vector<FetchRecord>& fetches, ErrorStream& errors) {
+  std::optional<int> delivery;
+  const auto count = [&delivery](std::optional<int> status) {
+    if (status && (!delivery || *status < *delivery)) delivery = status;
+  };
+  std::vector<std::string> failedPosts;
+  for (std::size_t index = 0; index < plan.groups.size(); ++index) {
+    std::string failure;
+    count(Deliver(context, plan.groups[index], TextToUtf8(JoinReport(runs[index].briefing)),
+                  EveryFetchFailed(runs[index]), errors, &failure));
+    if (!failure.empty()) failedPosts.push_back(std::move(failure));
+  }
+  if (plan.alert) {
+    const std::string text = AlertText(failedPosts, fetches);
+    if (!text.empty()) count(Deliver(context, *plan.alert, text, false, errors));
+  }
+  return delivery;
 }
 
 }  // namespace
@@ -213,19 +292,20 @@ int RunCommand(const CommandContext& context) {
     return context.write(Stream::Output, VersionText()) ? kAllFieldsFound : kNotWritten;
   }
   if (command.action == CommandLine::Action::BadUsage) return BadUsage(context, command.problem);
-  if (std::optional<std::string> problem = Configure(command, context)) {
+  ConfigFile config;
+  std::string configPath;
+  if (std::optional<std::string> problem = Configure(command, context, config, configPath)) {
+    return BadUsage(context, *problem);
+  }
+  RunPlan plan;
+  if (std::optional<std::string> problem = PlanRun(command, configPath, config.sections, plan)) {
+    return BadUsage(context, *problem);
+  }
+  std::vector<BriefingRequest> requests;
+  if (std::optional<std::string> problem = PrepareGroups(context, plan, requests)) {
     return BadUsage(context, *problem);
   }
   const BriefingOptions& options = command.options;
-  if (std::optional<std::string> problem = LoadSecret(context, command.options)) {
-    return BadUsage(context, *problem);
-  }
-  std::string templateText;
-  if (std::optional<std::string> problem = LoadTemplate(options, templateText)) {
-    return BadUsage(context, *problem);
-  }
-  const PreparedRequest prepared = PrepareRequest(options, context.locale);
-  if (!prepared.request) return BadUsage(context, prepared.problem);
 
   ErrorStream errors(context, options.progress || context.errorIsTerminal);
   // --max-time bounds all fetches together: past it the fetch under way gives up and the rest
@@ -238,20 +318,26 @@ int RunCommand(const CommandContext& context) {
   fetching.request = context.fetch;
   fetching.control.cancel = deadline ? &*deadline : nullptr;
   fetching.events.started = [&](int number, const Text& url) { errors.fetchStarted(number, url); };
+  std::vector<FetchRecord> fetches;  // each made once, whatever the groups that use it
   fetching.events.finished = [&](const FetchRecord& fetch) {
+    fetches.push_back(fetch);
     errors.line(context.locale.FromText(DiagnosticLine(fetch)));
   };
-  const BriefingRun run = RunBriefing(*prepared.request, fetching);
+  const std::vector<BriefingRun> runs = RunBriefings(requests, fetching);
   errors.wipe();
 
-  const Text report = JoinReport(run.briefing);
-  const std::string bytes =
-      options.encoding == OutputEncoding::Utf8 ? TextToUtf8(report) : report.str();
-  const bool written = WriteBriefing(context, options, bytes, errors);
-  const std::optional<int> delivery =
-      Deliver(context, options, report, EveryFetchFailed(run), templateText, errors);
+  bool written = true;
+  if (!plan.sections) {
+    const Text report = JoinReport(runs.front().briefing);
+    const std::string bytes =
+        options.encoding == OutputEncoding::Utf8 ? TextToUtf8(report) : report.str();
+    written = WriteBriefing(context, options, bytes, errors);
+  }
+  const std::optional<int> delivery = DeliverAll(context, plan, runs, fetches, errors);
   if (!written) return kNotWritten;
-  return delivery.value_or(FetchesExitStatus(run));
+  BriefingRun all;
+  all.fetches = std::move(fetches);
+  return delivery.value_or(FetchesExitStatus(all));
 }
 
 }  // namespace tovrenic

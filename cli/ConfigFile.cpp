@@ -1,5 +1,8 @@
 #include "cli/ConfigFile.h"
 
+#include <optional>
+#include <utility>
+
 #include "cli/System.h"
 
 namespace tovrenic {
@@ -29,6 +32,53 @@ std::string ResolvedPath(const OptionSpec& option, std::string value, const std:
   return std::string(prefix) + file.substr(0, slash + 1) + std::string(path);
 }
 
+// A section's key and the option it stands for.
+constexpr std::pair<std::string_view, std::string_view> kSectionKeys[] = {
+    {"url", "post"},
+    {"secret", "secret"},
+    {"secret-file", "secret-file"},
+    {"format", "post-format"},
+    {"town", "town"},
+    {"news", "news"},
+    {"message", "message"},
+    {"message-file", "message-file"},
+};
+
+const OptionSpec* SectionOption(const std::string& key, bool alert) {
+  for (const auto& [name, option] : kSectionKeys) {
+    if (name != key) continue;
+    // An alert is a short notice, not a briefing: it has no town, news or message of its own.
+    if (alert && (option == "town" || option == "news" || option.starts_with("message"))) {
+      return nullptr;
+    }
+    return FindOption(option);
+  }
+  return nullptr;
+}
+
+// "[post NAME]" or "[alert]": the section begun, or the problem with the header.
+std::optional<std::string> BeginSection(std::string_view header, int number,
+                                        std::vector<Section>& sections) {
+  const std::string_view inside = Trimmed(header.substr(1, header.size() - 2));
+  Section section;
+  section.line = number;
+  if (inside == "alert") {
+    section.alert = true;
+  } else if (inside.starts_with("post ") && !Trimmed(inside.substr(5)).empty()) {
+    section.name = std::string(Trimmed(inside.substr(5)));
+  } else {
+    return "expected a section \"[post NAME]\" or \"[alert]\"";
+  }
+  for (const Section& earlier : sections) {
+    if (earlier.alert == section.alert && earlier.name == section.name) {
+      return "the section " + std::string(header) + " is given twice (first on line " +
+             std::to_string(earlier.line) + ")";
+    }
+  }
+  sections.push_back(std::move(section));
+  return std::nullopt;
+}
+
 }  // namespace
 
 ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
@@ -46,15 +96,28 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
     if (line.empty() || line.starts_with('#')) continue;
 
     const std::string where = path + ":" + std::to_string(number) + ": ";
+    if (line.starts_with('[') && line.ends_with(']')) {
+      if (std::optional<std::string> problem = BeginSection(line, number, config.sections)) {
+        config.problem = where + *problem;
+        return config;
+      }
+      continue;
+    }
+    Section* section = config.sections.empty() ? nullptr : &config.sections.back();
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
       config.problem = where + "expected \"key = value\"";
       return config;
     }
     const std::string key(Trimmed(line.substr(0, equals)));
-    const OptionSpec* option = FindOption(key);
+    const OptionSpec* option = section ? SectionOption(key, section->alert) : FindOption(key);
     if (option == nullptr || !option->inConfig) {
-      config.problem = where + "unknown key \"" + key + "\"";
+      config.problem =
+          where + "unknown key \"" + key + "\"" +
+          (section == nullptr ? ""
+           : section->alert   ? " in [alert] (it takes url, secret, secret-file and format)"
+                              : " in a [post] section (it takes url, secret, secret-file, format, "
+                                "town, news, message and message-file)");
       return config;
     }
     std::optional<std::string> value = locale.FromUtf8Exactly(Trimmed(line.substr(equals + 1)));
@@ -65,7 +128,7 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
     }
     if (option->pathAfter != nullptr) *value = ResolvedPath(*option, std::move(*value), path);
     config.holdsPost = config.holdsPost || option->name == "post" || option->name == "secret";
-    config.settings.push_back({option, std::move(*value), number});
+    (section ? section->settings : config.settings).push_back({option, std::move(*value), number});
   }
   return config;
 }

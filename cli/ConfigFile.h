@@ -1,7 +1,9 @@
 #pragma once
 
 // The configuration file of tovrenic-briefing: one "key = value" a line, the keys named as the
-// long options, UTF-8, lines that start with # are comments.
+// long options, UTF-8, lines that start with # are comments. Below the top's keys, sections
+// "[post NAME]" each name one group's destination and what differs for it, and "[alert]" the
+// destination told when a run goes wrong.
 
 #include <optional>
 #include <string>
@@ -13,8 +15,18 @@
 
 namespace tovrenic {
 
+// A section's keys: url, secret, secret-file and format (the destination), and for a [post]
+// section town, news, message and message-file. Each stands for an option of the table.
+struct Section {
+  std::string name;  // "[post NAME]"'s NAME; empty for [alert]
+  bool alert = false;
+  int line = 0;
+  std::vector<Setting> settings;  // as the options they stand for, the URL as post
+};
+
 struct ConfigFile {
   std::vector<Setting> settings;  // values in the locale's encoding, like the command line's
+  std::vector<Section> sections;  // in the file's order
   bool holdsPost = false;         // it names a webhook URL, a secret
   std::string problem;            // when not empty, the file is wrong: names the file and line
 };

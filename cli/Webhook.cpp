@@ -232,8 +232,8 @@ class PartPost {
       verdict.reason = WithoutUrlSecrets(std::move(verdict.reason), destination_.url);
       verdict.reason = WithoutSecret(std::move(verdict.reason), destination_.secret);
       if (verdict.delivered) {
-        Report("posted " + (partNote_.empty() ? "" : partNote_ + " ") + "to " + shown_ + ": " +
-               verdict.reason);
+        Report(settings_.label + "posted " + (partNote_.empty() ? "" : partNote_ + " ") + "to " +
+               shown_ + ": " + verdict.reason);
         return true;
       }
       std::chrono::seconds wait{0};
@@ -251,8 +251,8 @@ class PartPost {
       if (settings_.deadline && Now() + wait >= *settings_.deadline) {
         return NotPosted(verdict.reason + note + "; --max-time runs out before another attempt");
       }
-      Report("post to " + shown_ + ": " + verdict.reason + note + "; trying again in " +
-             Seconds(wait));
+      Report(settings_.label + "post to " + shown_ + ": " + verdict.reason + note +
+             "; trying again in " + Seconds(wait));
       Pause(wait);
     }
   }
@@ -282,7 +282,8 @@ class PartPost {
     if (attempt > 1) {
       note += (note.empty() ? "" : ", ") + std::string("attempt ") + std::to_string(attempt);
     }
-    settings_.attemptStarted("posting to " + shown_ + (note.empty() ? "" : " (" + note + ")"));
+    settings_.attemptStarted(settings_.label + "posting to " + shown_ +
+                             (note.empty() ? "" : " (" + note + ")"));
   }
 
   void Report(const std::string& line) const {
@@ -290,7 +291,8 @@ class PartPost {
   }
 
   bool NotPosted(const std::string& reason) const {
-    Report("tovrenic-briefing: " + what_ + " was not posted to " + shown_ + ": " + reason);
+    Report("tovrenic-briefing: " + settings_.label + what_ + " was not posted to " + shown_ + ": " +
+           reason);
     return false;
   }
 

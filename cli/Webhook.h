@@ -46,6 +46,7 @@ struct PostSettings {
   // Every attempt and wait of the post ends by then; a platform that keeps answering "too many
   // requests" is tried again until then.
   std::optional<Clock::time_point> deadline;
+  std::string label;  // before every line of the post: "[post NAME] ", say
   std::function<void(const std::string& what)> attemptStarted;  // "posting to URL (attempt 1 of 3)"
   std::function<void(const std::string& line)> report;
 };

@@ -1,5 +1,6 @@
 #include "scrapers/Briefing.h"
 
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -42,17 +43,52 @@ Text JoinReport(const Briefing& briefing) {
 }
 
 BriefingRun RunBriefing(const BriefingRequest& request, const Fetching& fetching) {
-  BriefingRun run;
-  Fetching recorded = fetching;
-  recorded.events.finished = [&run, &fetching](const FetchRecord& record) {
-    run.fetches.push_back(record);
-    if (fetching.events.finished) fetching.events.finished(record);
+  return std::move(RunBriefings({request}, fetching).front());
+}
+
+std::vector<BriefingRun> RunBriefings(const std::vector<BriefingRequest>& requests,
+                                      const Fetching& fetching) {
+  struct Block {
+    Text key;
+    Text text;
+    std::vector<FetchRecord> fetches;
   };
-  const Text& town = request.town;
-  run.briefing.weather = QueryWeather([&town] { return town; }, recorded).value_or(Text());
-  run.briefing.news = QueryNews(request.sectionPath, recorded).value_or(Text());
-  if (request.message) run.briefing.dailyMessage = DailyMessageBlock(*request.message);
-  return run;
+  // A deque keeps each block in place while the next are made.
+  std::deque<Block> weathers;
+  std::deque<Block> newsBlocks;
+  // The block of key, made by query the first time it is asked for.
+  const auto blockOf = [&fetching](std::deque<Block>& blocks, const Text& key,
+                                   const auto& query) -> const Block& {
+    for (const Block& block : blocks) {
+      if (block.key == key) return block;
+    }
+    Block& block = blocks.emplace_back();
+    block.key = key;
+    Fetching recorded = fetching;
+    recorded.events.finished = [&block, &fetching](const FetchRecord& record) {
+      block.fetches.push_back(record);
+      if (fetching.events.finished) fetching.events.finished(record);
+    };
+    block.text = query(recorded).value_or(Text());
+    return block;
+  };
+  std::vector<BriefingRun> runs;
+  for (const BriefingRequest& request : requests) {
+    const Text& town = request.town;
+    const Block& weather = blockOf(weathers, town, [&town](const Fetching& recorded) {
+      return QueryWeather([&town] { return town; }, recorded);
+    });
+    const Block& news = blockOf(newsBlocks, request.sectionPath, [&request](const Fetching& f) {
+      return QueryNews(request.sectionPath, f);
+    });
+    BriefingRun& run = runs.emplace_back();
+    run.briefing.weather = weather.text;
+    run.briefing.news = news.text;
+    if (request.message) run.briefing.dailyMessage = DailyMessageBlock(*request.message);
+    run.fetches = weather.fetches;
+    run.fetches.insert(run.fetches.end(), news.fetches.begin(), news.fetches.end());
+  }
+  return runs;
 }
 
 }  // namespace tovrenic

@@ -51,4 +51,10 @@ struct BriefingRun {
 // came all the same. A cancelled query leaves its block empty.
 BriefingRun RunBriefing(const BriefingRequest& request, const Fetching& fetching = {});
 
+// Several briefings at once, as many groups get them: each town's weather query and each news
+// section's query is made once, in the order the requests first name them, whatever the number
+// of briefings that use it. Each run holds the fetches its blocks came from.
+std::vector<BriefingRun> RunBriefings(const std::vector<BriefingRequest>& requests,
+                                      const Fetching& fetching = {});
+
 }  // namespace tovrenic

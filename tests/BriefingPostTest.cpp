@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -624,6 +626,154 @@ TEST_F(BriefingPost, HostileRepliesEndThePostClearly) {
                          "another attempt"),
             std::string::npos)
       << run.err;
+}
+
+// A receiver of several robots, each by its path, that records the text each was sent; /bad
+// refuses every post.
+class GroupReceiver {
+ public:
+  explicit GroupReceiver(testnet::TestAuthority& authority)
+      : server_(authority.Issue("IP:127.0.0.1")) {
+    server_.server().Post(
+        R"(/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+          const std::string path = request.matches[1];
+          if (path == "bad") {
+            response.set_content(R"({"errcode":93000,"errmsg":"invalid webhook url"})",
+                                 "application/json");
+            return;
+          }
+          const auto body = nlohmann::json::parse(request.body);
+          std::lock_guard lock(mutex_);
+          texts_[path] += body.contains("text") && body["text"].is_object()
+                              ? body["text"]["content"].get<std::string>()
+                              : body["content"]["text"].get<std::string>();
+          response.set_content(R"({"errcode":0,"code":0})", "application/json");
+        });
+    server_.Start();
+  }
+
+  std::string Url(const std::string& path) const {
+    return server_.Url("/" + path + "?key=" + std::string(kSecret));
+  }
+  std::map<std::string, std::string> texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  std::size_t requests() const { return server_.requests().size(); }
+
+ private:
+  CertifiedServer server_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> texts_;
+};
+
+// Two groups share a town: its five weather fetches are made once, each group gets its own
+// briefing, a refused group does not stop the others, and the alert names what failed.
+TEST_F(BriefingPost, GroupsShareTheirFetchesAndEachGetsItsOwnBriefing) {
+  std::map<std::string, int> fetched;
+  fetch = [&fetched](WebRequestCall& call, const RequestControl& control) {
+    ++fetched[std::string(call.url.view())];
+    return AnswerEveryFetch(call, control);
+  };
+  GroupReceiver receiver(authority);
+  const std::string config = dir.File("groups.conf");
+  WriteFile(config,
+            "town = 北京\nmessage = 早安\n\n[post 家长群]\nurl = " + receiver.Url("family") +
+                "\nformat = wecom\n\n[post 同事群]\nurl = " + receiver.Url("work") +
+                "\nformat = feishu\nnews = guoji\nmessage = 同事们好\n\n"
+                "[post 旧群]\nurl = " +
+                receiver.Url("bad") + "\nformat = wecom\n\n[alert]\nurl = " +
+                receiver.Url("alert") + "\nformat = dingtalk\n");
+  ::chmod(config.c_str(), 0600);
+  const CommandRun run = Command({"--config", config, "--encoding", "utf-8"});
+  EXPECT_EQ(run.status, 5) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+
+  EXPECT_EQ(fetched["https://www.tianqi.com/beijing"], 5);
+  EXPECT_EQ(fetched["https://news.baidu.com/guonei"], 9);
+  EXPECT_EQ(fetched["https://news.baidu.com/guoji"], 9);
+  EXPECT_EQ(fetched.size(), 3u);
+
+  const auto texts = receiver.texts();
+  ASSERT_EQ(texts.count("family"), 1u);
+  ASSERT_EQ(texts.count("work"), 1u);
+  EXPECT_TRUE(texts.at("family").starts_with("北京早报\n星期五\n")) << texts.at("family");
+  EXPECT_TRUE(texts.at("family").ends_with("━━━━━━━━━━━━━━\n每日寄语\n早安"));
+  EXPECT_TRUE(texts.at("work").ends_with("每日寄语\n同事们好"));
+  const std::string shownBad = receiver.Url("bad").substr(0, receiver.Url("bad").find('?'));
+  const std::string failure = "[post 旧群] the briefing was not posted to " + shownBad +
+                              "?key=…: 200 OK, errcode 93000: invalid webhook url";
+  EXPECT_NE(run.err.find("tovrenic-briefing: " + failure + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[post 家长群] posted to "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[alert] posted to "), std::string::npos) << run.err;
+  ASSERT_EQ(texts.count("alert"), 1u);
+  EXPECT_EQ(texts.at("alert"),
+            "tovrenic-briefing: the morning's run went wrong\n" + failure + "\n");
+  for (const auto& [path, text] : texts) EXPECT_EQ(text.find(kSecret), std::string::npos);
+
+  // --dry-run shows what each group would get, posting nothing.
+  const std::size_t posted = receiver.requests();
+  const CommandRun dry = Command({"--config", config, "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(receiver.requests(), posted);
+  for (const char* group : {"[post 家长群] ", "[post 同事群] ", "[post 旧群] "}) {
+    EXPECT_NE(dry.err.find(std::string("dry run: ") + group), std::string::npos) << dry.err;
+  }
+  EXPECT_NE(dry.out.find(R"({"msg_type":"text","content":{"text":"北京早报\n)"), std::string::npos);
+}
+
+// A run whose pages lack their markers tells the alert which fields and markers.
+TEST_F(BriefingPost, TheAlertNamesTheFieldsAPageLacked) {
+  fetch = [](WebRequestCall& call, const RequestControl&) {
+    call.statusCode = 200;
+    call.statusText = Text("200 OK");
+    return Text("<html>a page of another shape</html>");
+  };
+  GroupReceiver receiver(authority);
+  const std::string config = dir.File("alert.conf");
+  WriteFile(config, "[alert]\nurl = " + receiver.Url("alert") + "\nformat = wecom\n");
+  ::chmod(config.c_str(), 0600);
+  const CommandRun run = Command({"--config", config, "--town", "北京"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::string alert = receiver.texts()["alert"];
+  EXPECT_TRUE(
+      alert.starts_with("tovrenic-briefing: the morning's run went wrong\nfields came out "
+                        "empty: the site has probably changed its pages\nfetch 1/14 "
+                        "https://www.tianqi.com/beijing: 200 OK, "))
+      << alert;
+  EXPECT_NE(alert.find("empty: week text (no `d class=\"week\">`)"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("fetch 14/14 https://news.baidu.com/guonei"), std::string::npos);
+
+  // A clean run tells the alert nothing.
+  fetch = AnswerEveryFetch;
+  EXPECT_EQ(Command({"--config", config}).status, 0);
+  EXPECT_EQ(receiver.requests(), 1u);
+}
+
+TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
+  const std::string config = dir.File("bad.conf");
+  const std::string url = "url = https://127.0.0.1:1/x\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"[post a]\n" + url + "colour = red\n",
+       ":3: unknown key \"colour\" in a [post] section (it takes url, secret, secret-file, "
+       "format, town, news, message and message-file)"},
+      {"[alert]\n" + url + "town = 北京\n", ":3: unknown key \"town\" in [alert]"},
+      {"[post a]\nformat = wecom\n", ":1: [post a] has no url"},
+      {"[post a]\n" + url + "[post a]\n" + url, ":3: the section [post a] is given twice"},
+      {"[post]\n", ":1: expected a section \"[post NAME]\" or \"[alert]\""},
+      {"[post a]\n" + url + "news = sport\n", ":3: news must be guonei, guoji or finance"},
+      {"[post a]\n" + url + url, ":3: url is given twice in [post a] (first on line 2)"},
+      {"post = https://127.0.0.1:1/y\n[post a]\n" + url,
+       ":2: post at the top and [post NAME] sections exclude each other"},
+      {"output = out.txt\n[post a]\n" + url, "output writes one briefing"},
+  };
+  for (const auto& [text, problem] : cases) {
+    SCOPED_TRACE(text);
+    WriteFile(config, text);
+    const CommandRun run = Command({"--config", config});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace
