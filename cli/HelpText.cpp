@@ -120,6 +120,12 @@ std::string HelpText() {
          "  --config must be read. A file that holds post or secret should be readable by\n"
          "  you alone" +
          ConfigFilePrivacyHelp() +
+         "  Below the top's keys, each section \"[post NAME]\" posts to one group: url, and\n"
+         "  secret, secret-file, format, town, news, message or message-file where the\n"
+         "  group's differ from the top's. Each town and news section is fetched once for\n"
+         "  all groups, and each group gets its own briefing. A section \"[alert]\" (url,\n"
+         "  secret, secret-file, format) is told when a post failed, every fetch failed,\n"
+         "  or a page lacked the markers of its fields.\n"
          "\n"
          "Exit status:\n"
          "  0  every field was found (and the briefing was posted, with --post)\n"

@@ -521,6 +521,81 @@ TEST_F(BriefingPost, TheSecretComesFromTheConfigurationOrAFileNeverTheCommandLin
   EXPECT_EQ(robot.signatures().size(), 2u);  // the two runs with the file's secret
 }
 
+// Every platform's message reaches a receiver that answers as that platform does, and the text
+// it carries is the briefing.
+TEST_F(BriefingPost, EachPlatformsMessageArrivesAndItsReplyCountsAsDelivered) {
+  struct Platform {
+    const char* format;
+    int status;
+    const char* reply;
+    std::string (*text)(const httplib::Request&);
+  };
+  using nlohmann::json;
+  const Platform platforms[] = {
+      {"wecom", 200, R"({"errcode":0,"errmsg":"ok"})",
+       [](const httplib::Request& r) {
+         return json::parse(r.body)["text"]["content"].get<std::string>();
+       }},
+      {"wecom-markdown", 200, R"({"errcode":0,"errmsg":"ok"})",
+       [](const httplib::Request& r) {
+         return json::parse(r.body)["markdown"]["content"].get<std::string>();
+       }},
+      {"dingtalk", 200, R"({"errcode":0,"errmsg":"ok"})",
+       [](const httplib::Request& r) {
+         return json::parse(r.body)["text"]["content"].get<std::string>();
+       }},
+      {"dingtalk-markdown", 200, R"({"errcode":0,"errmsg":"ok"})",
+       [](const httplib::Request& r) {
+         const json body = json::parse(r.body);
+         EXPECT_EQ(body["markdown"]["title"], "北京早报");
+         return body["markdown"]["text"].get<std::string>();
+       }},
+      {"feishu", 200, R"({"code":0,"msg":"success","data":{}})",
+       [](const httplib::Request& r) {
+         return json::parse(r.body)["content"]["text"].get<std::string>();
+       }},
+      {"slack", 200, "ok",
+       [](const httplib::Request& r) { return json::parse(r.body)["text"].get<std::string>(); }},
+      {"discord", 204, "",
+       [](const httplib::Request& r) { return json::parse(r.body)["content"].get<std::string>(); }},
+      {"telegram", 200, R"({"ok":true,"result":{"message_id":1}})",
+       [](const httplib::Request& r) {
+         const json body = json::parse(r.body);
+         EXPECT_EQ(body["chat_id"], "-1001");
+         return body["text"].get<std::string>();
+       }},
+      {"ntfy", 200, R"({"id":"a","event":"message"})",
+       [](const httplib::Request& r) {
+         EXPECT_EQ(r.get_header_value("Title"), "=?UTF-8?B?5YyX5Lqs5pep5oql?=");  // 北京早报
+         EXPECT_EQ(r.get_header_value("Content-Type"), "text/plain; charset=utf-8");
+         return r.body;
+       }},
+  };
+  for (const Platform& platform : platforms) {
+    SCOPED_TRACE(platform.format);
+    CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+    std::string text;
+    server.server().Post("/hook",
+                         [&](const httplib::Request& request, httplib::Response& response) {
+                           text = platform.text(request);
+                           response.status = platform.status;
+                           if (*platform.reply != '\0')
+                             response.set_content(platform.reply, "application/json");
+                         });
+    server.Start();
+    const CommandRun run = Command({"--town", "北京", "--message", "早安", "--encoding", "utf-8",
+                                    "--post-format", platform.format, "--post",
+                                    server.Url("/hook?chat_id=-1001&key=" + std::string(kSecret))});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected = run.out;
+    for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
+         at = expected.find("\r\n", at)) {
+      expected.erase(at, 1);
+    }
+    EXPECT_EQ(text, expected);
+  }
+}
+
 // A briefing of 5 400 bytes goes to a WeCom robot, which takes 2 048 bytes a message, in three
 // messages whose texts add up to the briefing byte for byte.
 TEST_F(BriefingPost, ALongBriefingArrivesInPartsThatMakeItWhole) {
