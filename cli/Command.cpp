@@ -136,6 +136,17 @@ std::optional<std::string> LoadSecret(const CommandContext& context, BriefingOpt
   return std::nullopt;
 }
 
+// Only DingTalk's and Feishu's robots are signed: a secret for any other would silently go
+// unused, and the robot refuse every post.
+std::optional<std::string> UnusedSecret(const BriefingOptions& options) {
+  if (options.postSecret.empty() || !options.postUrl) return std::nullopt;
+  const Platform platform = MakeDestination(*options.postUrl, options.postShape).platform;
+  if (platform == Platform::DingTalk || platform == Platform::Feishu) return std::nullopt;
+  return "a secret signs the posts to DingTalk and Feishu robots, and the URL " +
+         ShownUrl(*options.postUrl) +
+         " is neither's: name the platform with post-format (format in a section)";
+}
+
 // The briefing into the output file or onto standard output; false when it could not be.
 bool WriteBriefing(const CommandContext& context, const BriefingOptions& options,
                    const std::string& bytes, ErrorStream& errors) {
@@ -244,6 +255,7 @@ std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan&
   for (PostGroup& group : plan.groups) {
     std::optional<std::string> problem = LoadSecret(context, group.options);
     if (!problem) problem = LoadTemplate(group.options, group.templateText);
+    if (!problem) problem = UnusedSecret(group.options);
     PreparedRequest prepared = PrepareRequest(group.options, context.locale);
     if (!problem && !prepared.request) problem = prepared.problem;
     if (problem) return group.Label() + *problem;
@@ -252,6 +264,7 @@ std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan&
   if (plan.alert) {
     std::optional<std::string> problem = LoadSecret(context, plan.alert->options);
     if (!problem) problem = LoadTemplate(plan.alert->options, plan.alert->templateText);
+    if (!problem) problem = UnusedSecret(plan.alert->options);
     if (problem) return plan.alert->Label() + *problem;
   }
   return std::nullopt;

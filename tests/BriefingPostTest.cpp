@@ -498,6 +498,16 @@ TEST_F(BriefingPost, TheSecretComesFromTheConfigurationOrAFileNeverTheCommandLin
       "it: put it in the configuration file, or name a file that holds it with --secret-file\n"))
       << given.err;
 
+  // A secret for a robot that is not signed would go unused.
+  const std::string unsigned_ = dir.File("unsigned.conf");
+  WriteFile(unsigned_, "post = " + robot.Url() + "\nsecret = " + kSigningSecret + "\n");
+  const CommandRun unused = Command({"--config", unsigned_});
+  EXPECT_EQ(unused.status, 2);
+  EXPECT_NE(unused.err.find("a secret signs the posts to DingTalk and Feishu robots, and the URL "
+                            "https://127.0.0.1:"),
+            std::string::npos)
+      << unused.err;
+
   const std::string file = dir.File("feishu.secret");
   WriteFile(file, std::string(kSigningSecret) + "\r\n");
   ::chmod(file.c_str(), 0600);

@@ -11,6 +11,8 @@ command=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib/sites.sh
 source "$here/lib/sites.sh"
+# shellcheck source=lib/robots.sh
+source "$here/lib/robots.sh"
 sites_enter_namespace "$@"
 
 sites_start
@@ -189,6 +191,23 @@ briefing --help
 expect_status 0 "--help"
 grep -q '^  30 6 \* \* \* tovrenic-briefing --town 北京 .*--output ' "$work/out" ||
   fail "--help shows no crontab line"
+
+# Two groups of one configuration, each with its signed robot (DingTalk's secret in the file,
+# Feishu's in a file of its own), sharing the town and the section: one run, 北京's five pages
+# and the section's nine fetched once, both robots given the briefing, the alert told nothing.
+robots_start "$work"
+robots_config "$work/groups.conf" message.txt
+weather=$(sites_requests 'GET /beijing')
+news=$(sites_requests 'GET /guonei')
+briefing --config "$work/groups.conf"
+expect_status 0 "two groups"
+[[ ! -s $work/out ]] || fail "the groups' briefings on standard output"
+[[ $(sites_requests 'GET /beijing') == $((weather + 5)) && $(sites_requests 'GET /guonei') == $((news + 9)) ]] ||
+  fail "two groups sharing a town and a section fetched more than once"
+robots_check "$work/expected"
+grep -q "\[post 家长群\] posted to http://127.0.0.1:$robots_port/dingtalk?access_token=…: 200 OK" "$work/err" ||
+  fail "the DingTalk group's line"
+grep -qF "$robots_dingtalk_secret" "$work/err" && fail "the secret on standard error"
 
 # Every fetch failing (nothing listens any more): status 4, the failure text on every line,
 # and the bare skeletons of both blocks still written.

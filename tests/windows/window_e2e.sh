@@ -19,6 +19,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib/sites.sh"
 # shellcheck source=../lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=../lib/robots.sh
+source "$here/lib/robots.sh"
 sites_enter_namespace "$@"
 
 sites_start
@@ -120,5 +122,20 @@ wine "$build/cli/tovrenic-briefing.exe" --town 北京 --message "$message" \
 cmp -s "$work/expected" "$work/briefing" || fail "tovrenic-briefing.exe's briefing differs"
 [[ $(grep -c '^fetch [0-9]*/14 https://' "$work/briefing.err") == 14 ]] ||
   fail "tovrenic-briefing.exe: not one diagnostics line per fetch"
+
+# tovrenic-briefing.exe posting to two groups of one configuration, each robot signed (through
+# the system's CNG), the town's and the section's pages fetched once for both.
+robots_start "$work"
+printf '%s' "$message" >"$work/message.txt"
+robots_config "$work/groups.conf" message.txt
+weather=$(sites_requests 'GET /beijing')
+news=$(sites_requests 'GET /guonei')
+status=0
+wine "$build/cli/tovrenic-briefing.exe" --config "$(winepath -w "$work/groups.conf")" \
+  >"$work/briefing" 2>"$work/briefing.err" </dev/null || status=$?
+[[ $status == 0 ]] || fail "tovrenic-briefing.exe, two groups: exit status $status: $(iconv -f GBK -t UTF-8 "$work/briefing.err")"
+[[ $(sites_requests 'GET /beijing') == $((weather + 5)) && $(sites_requests 'GET /guonei') == $((news + 9)) ]] ||
+  fail "tovrenic-briefing.exe: two groups sharing a town and a section fetched more than once"
+robots_check "$work/expected"
 
 echo "window_e2e: all checks passed"
