@@ -106,6 +106,9 @@ std::optional<std::string> LoadTemplate(const BriefingOptions& options, std::str
   return std::nullopt;
 }
 
+// WeCom's picture message takes a picture of at most 2 MB.
+constexpr std::size_t kWeComPictureLimit = std::size_t{2} << 20;
+
 // A secret is a line of a few dozen characters.
 constexpr std::size_t kSecretFileLimit = 4096;
 
@@ -206,6 +209,14 @@ std::optional<int> Deliver(const CommandContext& context, const PostGroup& group
     errors.utf8Line("tovrenic-briefing: " + line);
     return std::nullopt;
   }
+  if (destination.shape == PostShape::WeComImage && briefing.size() > kWeComPictureLimit) {
+    const std::string line = label + "the preview was not posted to " + ShownUrl(*options.postUrl) +
+                             ": its PNG of " + std::to_string(briefing.size()) +
+                             " bytes is more than the 2 MB WeCom takes";
+    if (failure != nullptr) *failure = line;
+    errors.utf8Line("tovrenic-briefing: " + line);
+    return kPostFailed;
+  }
   PostSettings post = context.post;
   // --max-time bounds each group's post too, counted from its start.
   if (options.maxTimeSeconds > 0 && !post.deadline) {
@@ -270,6 +281,31 @@ std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan&
   return std::nullopt;
 }
 
+// The group's preview drawn into a PNG, and written to its image file when it names one; nothing
+// when it could not be drawn or written, with the reason on standard error and in failure.
+std::optional<std::string> Picture(const CommandContext& context, const PostGroup& group,
+                                   const Briefing& briefing, ErrorStream& errors,
+                                   std::string& failure) {
+  const std::string label = group.Label();
+  std::string problem = "this tovrenic-briefing cannot draw";
+  std::optional<std::string> png;
+  if (context.drawPreview) png = context.drawPreview(briefing, problem);
+  if (!png) {
+    failure = label + "the preview was not drawn: " + problem;
+    errors.utf8Line("tovrenic-briefing: " + failure);
+    return std::nullopt;
+  }
+  if (group.options.imageFile) {
+    const WriteOutcome written = WriteFileReplacing(*group.options.imageFile, *png);
+    if (!written.written) {
+      failure = label + "cannot write " + *group.options.imageFile + ": " + written.reason;
+      errors.utf8Line("tovrenic-briefing: " + failure);
+      return std::nullopt;
+    }
+  }
+  return png;
+}
+
 // Each group's post, then the alert when the run went wrong. The exit status the posts call
 // for (the lowest), or nothing.
 std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan,
@@ -281,9 +317,20 @@ std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan
   };
   std::vector<std::string> failedPosts;
   for (std::size_t index = 0; index < plan.groups.size(); ++index) {
+    const PostGroup& group = plan.groups[index];
     std::string failure;
-    count(Deliver(context, plan.groups[index], TextToUtf8(JoinReport(runs[index].briefing)),
-                  EveryFetchFailed(runs[index]), errors, &failure));
+    const bool posted = group.options.postShape == PostShape::WeComImage;
+    std::optional<std::string> picture;
+    if (group.options.imageFile || posted) {
+      picture = Picture(context, group, runs[index].briefing, errors, failure);
+      if (!picture) count(group.options.imageFile ? kNotWritten : kPostFailed);
+    }
+    if (!posted) {
+      count(Deliver(context, group, TextToUtf8(JoinReport(runs[index].briefing)),
+                    EveryFetchFailed(runs[index]), errors, &failure));
+    } else if (picture) {
+      count(Deliver(context, group, *picture, EveryFetchFailed(runs[index]), errors, &failure));
+    }
     if (!failure.empty()) failedPosts.push_back(std::move(failure));
   }
   if (plan.alert) {

@@ -5,6 +5,7 @@
 // test can run the command whole, in-process, against local servers.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct CommandContext {
   bool errorIsTerminal = false;
   RequestRoutine fetch = DefaultRequest;
   PostSettings post;
+  // The preview as the window shows it, drawn into PNG bytes by the front end's own code; on
+  // failure nothing, and the reason in problem. Not given: the command cannot draw.
+  std::function<std::optional<std::string>(const Briefing&, std::string& problem)> drawPreview;
 };
 
 // The exit status.

@@ -24,6 +24,7 @@ enum class PostShape {
   Template,
   WeCom,
   WeComMarkdown,
+  WeComImage,  // the preview as a picture
   DingTalk,
   DingTalkMarkdown,
   Feishu,
@@ -48,6 +49,7 @@ struct BriefingOptions {
   std::string postTemplateFile;  // with PostShape::Template
   std::string postSecret;        // a signed robot's secret; empty for none
   std::optional<std::string> postSecretFile;
+  std::optional<std::string> imageFile;         // the preview drawn into this PNG
   int maxTimeSeconds = kDefaultMaxTimeSeconds;  // 0: no overall limit
   bool dryRun = false;
 };

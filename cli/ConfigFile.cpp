@@ -42,13 +42,15 @@ constexpr std::pair<std::string_view, std::string_view> kSectionKeys[] = {
     {"news", "news"},
     {"message", "message"},
     {"message-file", "message-file"},
+    {"image", "image"},
 };
 
 const OptionSpec* SectionOption(const std::string& key, bool alert) {
   for (const auto& [name, option] : kSectionKeys) {
     if (name != key) continue;
     // An alert is a short notice, not a briefing: it has no town, news or message of its own.
-    if (alert && (option == "town" || option == "news" || option.starts_with("message"))) {
+    if (alert && (option == "town" || option == "news" || option.starts_with("message") ||
+                  option == "image")) {
       return nullptr;
     }
     return FindOption(option);
@@ -117,7 +119,7 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
           (section == nullptr ? ""
            : section->alert   ? " in [alert] (it takes url, secret, secret-file and format)"
                               : " in a [post] section (it takes url, secret, secret-file, format, "
-                                "town, news, message and message-file)");
+                                "town, news, message, message-file and image)");
       return config;
     }
     std::optional<std::string> value = locale.FromUtf8Exactly(Trimmed(line.substr(equals + 1)));

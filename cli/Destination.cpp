@@ -56,6 +56,7 @@ Platform PlatformOfShape(PostShape shape) {
   switch (shape) {
     case PostShape::WeCom:
     case PostShape::WeComMarkdown:
+    case PostShape::WeComImage:
       return Platform::WeCom;
     case PostShape::DingTalk:
     case PostShape::DingTalkMarkdown:
@@ -325,6 +326,8 @@ Destination MakeDestination(std::string url, PostShape shape, std::string secret
 
 std::vector<std::string> SplitForDestination(const Destination& destination,
                                              const std::string& briefingUtf8) {
+  // A picture goes whole, byte for byte.
+  if (destination.shape == PostShape::WeComImage) return {briefingUtf8};
   const std::string text = WithLfLineEnds(briefingUtf8);
   const PartLimit limit = LimitOf(destination);
   if (limit.size == 0 || WeightOf(text, limit.measure) <= limit.size) return {text};
@@ -383,6 +386,9 @@ Json MessageJson(const Destination& destination, const std::string& part) {
       break;
     case PostShape::WeComMarkdown:
       return Json{{"msgtype", "markdown"}, {"markdown", Json{{"content", part}}}};
+    case PostShape::WeComImage:  // the part is the picture's PNG
+      return Json{{"msgtype", "image"},
+                  {"image", Json{{"base64", Base64(part)}, {"md5", Hex(Md5(part))}}}};
     case PostShape::DingTalkMarkdown:
       return Json{{"msgtype", "markdown"},
                   {"markdown", Json{{"title", TitleOf(part)}, {"text", part}}}};

@@ -55,8 +55,9 @@ struct PostRequest {
   std::string body;
 };
 
-// The request that posts one part. signingTime is the wall clock in milliseconds since 1970,
-// which a signed robot's signature covers; each attempt is signed afresh.
+// The request that posts one part (for PostShape::WeComImage, the picture's PNG). signingTime is
+// the wall clock in milliseconds since 1970, which a signed robot's signature covers; each attempt
+// is signed afresh.
 PostRequest BuildPostRequest(const Destination& destination, const std::string& part,
                              std::int64_t signingTime);
 

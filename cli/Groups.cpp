@@ -40,6 +40,7 @@ std::optional<std::string> ApplySection(const Section& section, const std::strin
   for (const Setting& setting : line.settings) {
     const std::string_view name = setting.option->name;
     if (!section.alert && (name == "town" || name == "news" || name.starts_with("message"))) {
+      // The command line's briefing holds for every group.
       (void)setting.option->set(applied, setting.value);
     }
   }
@@ -77,6 +78,10 @@ std::optional<std::string> PlanRun(const CommandLine& line, const std::string& p
       return path + ":" + std::to_string(section.line) +
              ": post at the top and [post NAME] sections exclude each other: move the URL into "
              "a section as its url";
+    }
+    if (line.options.imageFile) {
+      return "image names one picture, and the [post NAME] sections of " + path +
+             " get one briefing each: give each section the image of its own";
     }
     if (line.options.outputFile) {
       return "output writes one briefing, and the [post NAME] sections of " + path +

@@ -91,11 +91,12 @@ Problem SetPost(CommandLine& line, const std::string& value) {
 
 Problem SetPostFormat(CommandLine& line, const std::string& value) {
   constexpr std::string_view kTemplate = "template:";
-  constexpr std::array<std::pair<std::string_view, PostShape>, 12> kShapes = {{
+  constexpr std::array<std::pair<std::string_view, PostShape>, 13> kShapes = {{
       {"msgtype", PostShape::MsgType},
       {"msg_type", PostShape::MsgUnderscoreType},
       {"wecom", PostShape::WeCom},
       {"wecom-markdown", PostShape::WeComMarkdown},
+      {"wecom-image", PostShape::WeComImage},
       {"dingtalk", PostShape::DingTalk},
       {"dingtalk-markdown", PostShape::DingTalkMarkdown},
       {"feishu", PostShape::Feishu},
@@ -113,7 +114,8 @@ Problem SetPostFormat(CommandLine& line, const std::string& value) {
     line.options.postShape = PostShape::Template;
     line.options.postTemplateFile = value.substr(kTemplate.size());
   } else {
-    return "must be wecom, wecom-markdown, dingtalk, dingtalk-markdown, feishu, slack, "
+    return "must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, feishu, "
+           "slack, "
            "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not " +
            Quoted(value);
   }
@@ -131,6 +133,12 @@ Problem SetSecret(CommandLine& line, const std::string& value) {
 Problem SetSecretFile(CommandLine& line, const std::string& value) {
   line.options.postSecretFile = value;
   line.options.postSecret.clear();
+  return kFine;
+}
+
+Problem SetImage(CommandLine& line, const std::string& value) {
+  if (value.empty()) return std::string("must name a file");
+  line.options.imageFile = value;
   return kFine;
 }
 
@@ -210,7 +218,8 @@ constexpr OptionSpec kOptions[] = {
      "the message posted; by default the one the URL's\nplatform takes (WeCom, DingTalk, Feishu, "
      "Lark,\nSlack, Discord, Telegram, ntfy.sh), else msgtype.\nwecom, dingtalk, feishu, slack, "
      "discord, telegram and\nntfy name the platform (its text message, limits,\nsignature and "
-     "replies), wecom-markdown and\ndingtalk-markdown its markdown message; msgtype "
+     "replies), wecom-markdown and\ndingtalk-markdown its markdown message, wecom-image\nthe "
+     "preview as WeCom's picture message; msgtype "
      "is\n{\"msgtype\":\"text\",\"text\":{\"content\":BRIEFING}},\nmsg_type "
      "{\"msg_type\":\"text\",\"content\":{\"text\":\nBRIEFING}}, and template:FILE a JSON "
      "file whose\nstring {{briefing}} takes the briefing. A briefing\nlonger than the platform "
@@ -222,6 +231,11 @@ constexpr OptionSpec kOptions[] = {
      true, kSecretGroup, nullptr, SetSecret, '\0', false},
     {"secret-file", "FILE", "the signing secret read from FILE (its final line end\nleft out)",
      true, kSecretGroup, "", SetSecretFile},
+    {"image", "FILE",
+     "also draw the preview, the chat picture with the\nthree panels as the window shows them, "
+     "into "
+     "the PNG\nfile FILE",
+     true, 0, "", SetImage},
     {"dry-run", "",
      "fetch and print the JSON that would be posted; post\nnothing (the briefing goes only to "
      "--output)",

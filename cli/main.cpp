@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PreviewImage.h"
 #include "cli/Command.h"
 #include "report/ReportFile.h"
 
@@ -16,5 +17,9 @@ int main(int argc, char* argv[]) {
   context.arguments.assign(argv + 1, argv + argc);
   context.locale = tovrenic::LocaleEncoding::Current();
   context.errorIsTerminal = tovrenic::IsTerminal(tovrenic::Stream::Error);
+  tovrenic::OffscreenPreview preview;
+  context.drawPreview = [&preview](const tovrenic::Briefing& briefing, std::string& problem) {
+    return preview.Draw(briefing, problem);
+  };
   return tovrenic::RunCommand(context);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -92,6 +93,7 @@ class BriefingPost : public ::testing::Test {
     };
     context.post.now = [&run] { return std::chrono::steady_clock::now() + run.waited; };
     context.post.signingTime = signingTime;
+    context.drawPreview = draw;
     run.status = RunCommand(context);
     for (const char* secret : {kSecret, kSigningSecret}) {
       EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
@@ -104,6 +106,7 @@ class BriefingPost : public ::testing::Test {
   testnet::TestAuthority authority;
   RequestRoutine fetch = AnswerEveryFetch;
   std::function<std::int64_t()> signingTime;
+  std::function<std::optional<std::string>(const Briefing&, std::string&)> draw;
 };
 
 std::string HookPath() {
@@ -606,6 +609,65 @@ TEST_F(BriefingPost, EachPlatformsMessageArrivesAndItsReplyCountsAsDelivered) {
   }
 }
 
+// The preview is drawn by the front end (here a stand-in that writes the daily message into its
+// "picture"), written to --image, and posted as WeCom's picture message: its base64 and MD5.
+TEST_F(BriefingPost, ThePreviewGoesIntoAFileAndToWeComAsAPicture) {
+  std::size_t pictureSize = 0;
+  draw = [&pictureSize](const Briefing& briefing, std::string&) -> std::optional<std::string> {
+    std::string png = "\x89PNG\r\n\x1a\n" + std::string(briefing.dailyMessage.view());
+    if (pictureSize > 0) png.resize(pictureSize, 'x');
+    return png;
+  };
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  server.server().Post("/cgi-bin/webhook/send", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"errcode":0,"errmsg":"ok"})", "application/json");
+  });
+  server.Start();
+  const std::string image = dir.File("preview.png");
+  const CommandRun run = Command({"--message", "早安", "--image", image, "--post-format",
+                                  "wecom-image", "--post", server.Url(HookPath())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::ifstream file(image, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png;
+  EXPECT_NE(png.find(Utf16StringToText(u"早安").view()), std::string::npos);  // the block, GBK
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  unsigned char base64[256] = {};
+  EVP_EncodeBlock(base64, reinterpret_cast<const unsigned char*>(png.data()),
+                  static_cast<int>(png.size()));
+  unsigned char md5[16];
+  unsigned int length = 0;
+  EVP_Digest(png.data(), png.size(), md5, &length, EVP_md5(), nullptr);
+  std::string hex;
+  for (const unsigned char byte : md5) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 15];
+  }
+  EXPECT_EQ(requests.front().body, R"({"msgtype":"image","image":{"base64":")" +
+                                       std::string(reinterpret_cast<char*>(base64)) +
+                                       R"(","md5":")" + hex + R"("}})");
+
+  // More than WeCom takes: said, and not sent.
+  pictureSize = (std::size_t{2} << 20) + 1;
+  const CommandRun large =
+      Command({"--post-format", "wecom-image", "--post", server.Url(HookPath())});
+  EXPECT_EQ(large.status, 5);
+  EXPECT_NE(large.err.find("its PNG of 2097153 bytes is more than the 2 MB WeCom takes"),
+            std::string::npos)
+      << large.err;
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  // A build that cannot draw says so.
+  draw = nullptr;
+  const CommandRun cannot = Command({"--image", image});
+  EXPECT_EQ(cannot.status, 1);
+  EXPECT_NE(cannot.err.find("the preview was not drawn: this tovrenic-briefing cannot draw"),
+            std::string::npos)
+      << cannot.err;
+}
+
 // A briefing of 5 400 bytes goes to a WeCom robot, which takes 2 048 bytes a message, in three
 // messages whose texts add up to the briefing byte for byte.
 TEST_F(BriefingPost, ALongBriefingArrivesInPartsThatMakeItWhole) {
@@ -841,7 +903,7 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"[post a]\n" + url + "colour = red\n",
        ":3: unknown key \"colour\" in a [post] section (it takes url, secret, secret-file, "
-       "format, town, news, message and message-file)"},
+       "format, town, news, message, message-file and image)"},
       {"[alert]\n" + url + "town = 北京\n", ":3: unknown key \"town\" in [alert]"},
       {"[post a]\nformat = wecom\n", ":1: [post a] has no url"},
       {"[post a]\n" + url + "[post a]\n" + url, ":3: the section [post a] is given twice"},

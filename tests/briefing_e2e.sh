@@ -47,5 +47,19 @@ headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)
 # A screenshot of the filled window for the documentation.
 if [[ -n ${TOVRENIC_SCREENSHOT:-} ]]; then headless_screenshot "$window" "$TOVRENIC_SCREENSHOT"; fi
 
+# tovrenic-briefing --image draws the preview with the window's own code, without a display:
+# the same pixels as the window's picture box (at 496,18 in the window, 352 by 552 where its
+# group box cuts it) after the same clicks.
+headless_screenshot "$window" "$work/window.png"
+DISPLAY= "$(dirname "$program")/../cli/tovrenic-briefing" --town 北京 --news guonei \
+  --message "$message" --image "$work/preview.png" >/dev/null 2>"$work/briefing.err" ||
+  fail "tovrenic-briefing --image: $(cat "$work/briefing.err")"
+convert "$work/window.png" -crop 352x552+496+18 +repage "$work/window-preview.png"
+differing=$(compare -metric AE "$work/window-preview.png" "$work/preview.png" null: 2>&1 || true)
+[[ $differing == 0 ]] || {
+  cp "$work/window-preview.png" "$work/preview.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
+  fail "the command's preview differs from the window's in $differing pixels"
+}
+
 headless_close_with_esc "$window"
 echo "briefing_e2e: all checks passed"

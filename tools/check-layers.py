@@ -24,6 +24,9 @@ MAY_INCLUDE = {
     "app": {"text", "regex", "web", "scrapers", "report", "window", "app"},
     "win32": {"text", "regex", "web", "scrapers", "report", "window", "win32"},
 }
+# A program's entry point (not its library) puts the layers together: the command's hands it the
+# Qt window's drawing of the preview.
+ENTRY_POINTS = {"cli/main.cpp": {"app"}}
 # Third-party headers kept to one layer.
 ONLY_IN = {re.compile(r"<Q[A-Za-z]*>|<Qt"): "app", re.compile(r"<curl/"): "web"}
 OURS = re.compile(r'^\s*#\s*include\s*"([a-z]+)/[^"]+"', re.M)
@@ -37,7 +40,7 @@ def main():
             text = path.read_text(encoding="utf-8")
             name = path.relative_to(ROOT)
             for folder in OURS.findall(text):
-                if folder not in allowed:
+                if folder not in allowed | ENTRY_POINTS.get(name.as_posix(), set()):
                     problems.append(f"{name}: includes {folder}/, which {layer}/ does not build on")
             for header in SYSTEM.findall(text):
                 for pattern, owner in ONLY_IN.items():
