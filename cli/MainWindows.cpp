@@ -8,6 +8,7 @@
 #include "cli/Charsets.h"
 #include "cli/Command.h"
 #include "report/ReportFile.h"
+#include "win32/PreviewImage.h"
 
 int wmain(int argc, wchar_t* argv[]) {
   // Ctrl+C or closing the console while --output is replaced leaves no temporary file behind.
@@ -21,5 +22,8 @@ int wmain(int argc, wchar_t* argv[]) {
         tovrenic::FromUtf16(context.locale.charset(), units, /*strict=*/false).value_or(""));
   }
   context.errorIsTerminal = tovrenic::IsTerminal(tovrenic::Stream::Error);
+  context.drawPreview = [](const tovrenic::Briefing& briefing, std::string& problem) {
+    return tovrenic::win32::PreviewPng(GetModuleHandleW(nullptr), briefing, problem);
+  };
   return tovrenic::RunCommand(context);
 }

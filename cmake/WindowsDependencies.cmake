@@ -59,3 +59,14 @@ if(TOVRENIC_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
+
+# The Windows program's resources (its icon and the chat picture of the preview), compiled into
+# another program that builds the window: the command, which draws the preview, a test, a
+# benchmark. The window's own build packs the icon first.
+function(tovrenic_add_program_resources target)
+  set(rc ${PROJECT_BINARY_DIR}/win32/Tovrenic.rc)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+    "${PROJECT_BINARY_DIR}/win32/tovrenic.ico;${PROJECT_SOURCE_DIR}/app/resources/chat.jpg")
+  add_dependencies(${target} tovrenic)
+endfunction()

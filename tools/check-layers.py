@@ -25,8 +25,8 @@ MAY_INCLUDE = {
     "win32": {"text", "regex", "web", "scrapers", "report", "window", "win32"},
 }
 # A program's entry point (not its library) puts the layers together: the command's hands it the
-# Qt window's drawing of the preview.
-ENTRY_POINTS = {"cli/main.cpp": {"app"}}
+# window's drawing of the preview (the Qt window's, the Win32 window's).
+ENTRY_POINTS = {"cli/main.cpp": {"app"}, "cli/MainWindows.cpp": {"win32"}}
 # Third-party headers kept to one layer.
 ONLY_IN = {re.compile(r"<Q[A-Za-z]*>|<Qt"): "app", re.compile(r"<curl/"): "web"}
 OURS = re.compile(r'^\s*#\s*include\s*"([a-z]+)/[^"]+"', re.M)

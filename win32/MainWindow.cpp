@@ -95,20 +95,27 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
   bool forwarded = false;
   const LRESULT result = ForwardToMainWindow(window, message, w, l, forwarded);
   if (forwarded) return result;
+  // The background, then the picture: on the screen, and printed into a bitmap (the preview
+  // as a picture).
+  const auto paint = [window](HDC dc) {
+    RECT area;
+    GetClientRect(window, &area);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    if (const auto* picture =
+            reinterpret_cast<const ChatPicture*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+      picture->Draw(dc);
+    }
+  };
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      RECT area;
-      GetClientRect(window, &area);
-      FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-      if (const auto* picture =
-              reinterpret_cast<const ChatPicture*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-        picture->Draw(dc);
-      }
-      EndPaint(window, &paint);
+      PAINTSTRUCT painting;
+      paint(BeginPaint(window, &painting));
+      EndPaint(window, &painting);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(w));
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     default:

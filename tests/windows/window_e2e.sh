@@ -112,6 +112,22 @@ headless_click "$window" 336 464
 wait_for 30 "the report on the clipboard" wine_clipboard_is "$(iconv -f GBK -t UTF-8 "$work/expected" | tr -d '\r')"
 
 if [[ -n ${TOVRENIC_SCREENSHOT:-} ]]; then headless_screenshot "$window" "$TOVRENIC_SCREENSHOT"; fi
+
+# tovrenic-briefing.exe --image: the preview drawn by the window's own controls, never shown, is
+# what the window shows after the same clicks (its picture box at 496,18 of the client area,
+# 352 by 552 where its group box cuts it). Wine needs the X display to make any window, shown or
+# not; Windows needs none.
+headless_screenshot "$window" "$work/window.png"
+status=0
+wine "$build/cli/tovrenic-briefing.exe" --town 北京 --message "$message" \
+  --image "$(winepath -w "$work")\\preview.png" >/dev/null 2>"$work/image.err" </dev/null || status=$?
+[[ $status == 0 ]] || fail "tovrenic-briefing.exe --image: exit status $status: $(iconv -f GBK -t UTF-8 "$work/image.err")"
+convert "$work/window.png" -crop 352x552+496+18 +repage "$work/window-preview.png"
+differing=$(compare -metric AE "$work/window-preview.png" "$work/preview.png" null: 2>&1 || true)
+[[ $differing == 0 ]] || {
+  cp "$work/window-preview.png" "$work/preview.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
+  fail "tovrenic-briefing.exe's preview differs from the window's in $differing pixels"
+}
 headless_close_with_esc "$window"
 
 # tovrenic-briefing.exe: the same bytes on standard output, and its diagnostics.
