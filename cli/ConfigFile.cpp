@@ -116,7 +116,9 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
     if (option == nullptr || !option->inConfig) {
       config.problem =
           where + "unknown key \"" + key + "\"" +
-          (section == nullptr ? ""
+          (section == nullptr ? (key == "format" ? " (at the top it is post-format)"
+                                 : key == "url"  ? " (at the top it is post)"
+                                                 : "")
            : section->alert   ? " in [alert] (it takes url, secret, secret-file and format)"
                               : " in a [post] section (it takes url, secret, secret-file, format, "
                                 "town, news, message, message-file and image)");

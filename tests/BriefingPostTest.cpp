@@ -913,6 +913,9 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
       {"post = https://127.0.0.1:1/y\n[post a]\n" + url,
        ":2: post at the top and [post NAME] sections exclude each other"},
       {"output = out.txt\n[post a]\n" + url, "output writes one briefing"},
+      {"format = wecom\n[post a]\n" + url,
+       ":1: unknown key \"format\" (at the top it is post-format)"},
+      {"image = a.png\n[post a]\n" + url, "image names one picture"},
   };
   for (const auto& [text, problem] : cases) {
     SCOPED_TRACE(text);
