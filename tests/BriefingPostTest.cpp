@@ -55,6 +55,14 @@ Text AnswerEveryFetch(WebRequestCall& call, const RequestControl&) {
   return page;
 }
 
+// The briefing as a post carries it.
+std::string WithLfLineEnds(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -600,12 +608,7 @@ TEST_F(BriefingPost, EachPlatformsMessageArrivesAndItsReplyCountsAsDelivered) {
                                     "--post-format", platform.format, "--post",
                                     server.Url("/hook?chat_id=-1001&key=" + std::string(kSecret))});
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string expected = run.out;
-    for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
-         at = expected.find("\r\n", at)) {
-      expected.erase(at, 1);
-    }
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text, WithLfLineEnds(run.out));
   }
 }
 
@@ -692,12 +695,7 @@ TEST_F(BriefingPost, ALongBriefingArrivesInPartsThatMakeItWhole) {
     EXPECT_TRUE(content.ends_with("\n"));
     joined += content;
   }
-  std::string expected = run.out;  // the briefing as written, CR LF
-  for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
-       at = expected.find("\r\n", at)) {
-    expected.erase(at, 1);
-  }
-  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(joined, WithLfLineEnds(run.out));  // the briefing as written, its CR LF as LF
   const std::string shown = server.Url("/cgi-bin/webhook/send?key=…&debug=…");
   EXPECT_NE(run.err.find("posted part 3 of 3 to " + shown + ": 200 OK"), std::string::npos)
       << run.err;

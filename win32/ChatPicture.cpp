@@ -3,30 +3,10 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include "win32/Com.h"
+
 namespace tovrenic::win32 {
 namespace {
-
-// The imaging factory of every Windows since Vista (and of XP with WIC installed).
-constexpr CLSID kImagingFactory = {
-    0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
-
-// Releases a COM interface when it goes.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  T** out() { return &pointer_; }
-  T* operator->() const { return pointer_; }
-  T* get() const { return pointer_; }
-
- private:
-  T* pointer_ = nullptr;
-};
 
 // The JPEG bytes among the resources.
 bool Resource(const wchar_t* name, const BYTE*& data, DWORD& size) {

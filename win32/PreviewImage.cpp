@@ -3,29 +3,12 @@
 #include <objidl.h>
 #include <wincodec.h>
 
+#include "win32/Com.h"
 #include "win32/MainWindow.h"
 #include "window/Controls.h"
 
 namespace tovrenic::win32 {
 namespace {
-
-// A COM interface released when it goes.
-template <typename Interface>
-class Com {
- public:
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  Interface** out() { return &pointer_; }
-  Interface* operator->() const { return pointer_; }
-  Interface* get() const { return pointer_; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 // A control's rectangle in the client coordinates of another window.
 RECT PlaceIn(HWND control, HWND window) {
@@ -40,7 +23,7 @@ std::optional<std::string> EncodePng(const void* pixels, int width, int height,
                                      std::string& problem) {
   problem = "WIC could not write the PNG";
   Com<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+  if (FAILED(CoCreateInstance(kImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(factory.out())))) {
     return std::nullopt;
   }
