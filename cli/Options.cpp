@@ -237,8 +237,8 @@ constexpr OptionSpec kOptions[] = {
      "the PNG\nfile FILE",
      true, 0, "", SetImage},
     {"dry-run", "",
-     "fetch and print the JSON that would be posted; post\nnothing (the briefing goes only to "
-     "--output)",
+     "fetch and print what would be posted, a message a\nline, unsigned; post nothing (the "
+     "briefing goes only\nto --output)",
      true, 0, nullptr, SetDryRun},
     {"max-time", "SECONDS",
      "give up the fetches after SECONDS in all (default\n300, 0 for no limit) and write the "
