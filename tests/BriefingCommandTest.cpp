@@ -95,10 +95,12 @@ TEST(BriefingCommandLine, ProblemsAreNamed) {
        "--post must be an http or https URL in ASCII, without blanks"},
       {{"--post", "https://"}, "--post must be an http or https URL in ASCII, without blanks"},
       {{"--post-format", "xml"},
-       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, feishu, slack, "
+       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, "
+       "feishu, slack, "
        "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"xml\""},
       {{"--post-format=template:"},
-       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, feishu, slack, "
+       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, "
+       "feishu, slack, "
        "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"template:\""},
       {{"--max-time", "-1"}, "--max-time must be a whole number of seconds, not \"-1\""},
       {{"--max-time", "1.5"}, "--max-time must be a whole number of seconds, not \"1.5\""},

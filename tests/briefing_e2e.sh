@@ -51,7 +51,7 @@ if [[ -n ${TOVRENIC_SCREENSHOT:-} ]]; then headless_screenshot "$window" "$TOVRE
 # the same pixels as the window's picture box (at 496,18 in the window, 352 by 552 where its
 # group box cuts it) after the same clicks.
 headless_screenshot "$window" "$work/window.png"
-DISPLAY= "$(dirname "$program")/../cli/tovrenic-briefing" --town 北京 --news guonei \
+env -u DISPLAY "$(dirname "$program")/../cli/tovrenic-briefing" --town 北京 --news guonei \
   --message "$message" --image "$work/preview.png" >/dev/null 2>"$work/briefing.err" ||
   fail "tovrenic-briefing --image: $(cat "$work/briefing.err")"
 convert "$work/window.png" -crop 352x552+496+18 +repage "$work/window-preview.png"
