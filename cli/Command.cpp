@@ -324,6 +324,7 @@ std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan
     if (group.options.imageFile || posted) {
       picture = Picture(context, group, runs[index].briefing, errors, failure);
       if (!picture) count(group.options.imageFile ? kNotWritten : kPostFailed);
+      if (!failure.empty()) failedPosts.push_back(std::exchange(failure, std::string()));
     }
     if (!posted) {
       count(Deliver(context, group, TextToUtf8(JoinReport(runs[index].briefing)),

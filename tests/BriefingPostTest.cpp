@@ -612,6 +612,45 @@ TEST_F(BriefingPost, EachPlatformsMessageArrivesAndItsReplyCountsAsDelivered) {
   }
 }
 
+// A receiver of several robots, each by its path, that records the text each was sent; /bad
+// refuses every post.
+class GroupReceiver {
+ public:
+  explicit GroupReceiver(testnet::TestAuthority& authority)
+      : server_(authority.Issue("IP:127.0.0.1")) {
+    server_.server().Post(
+        R"(/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+          const std::string path = request.matches[1];
+          if (path == "bad") {
+            response.set_content(R"({"errcode":93000,"errmsg":"invalid webhook url"})",
+                                 "application/json");
+            return;
+          }
+          const auto body = nlohmann::json::parse(request.body);
+          std::lock_guard lock(mutex_);
+          texts_[path] += body.contains("text") && body["text"].is_object()
+                              ? body["text"]["content"].get<std::string>()
+                              : body["content"]["text"].get<std::string>();
+          response.set_content(R"({"errcode":0,"code":0})", "application/json");
+        });
+    server_.Start();
+  }
+
+  std::string Url(const std::string& path) const {
+    return server_.Url("/" + path + "?key=" + std::string(kSecret));
+  }
+  std::map<std::string, std::string> texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  std::size_t requests() const { return server_.requests().size(); }
+
+ private:
+  CertifiedServer server_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> texts_;
+};
+
 // The preview is drawn by the front end (here a stand-in that writes the daily message into its
 // "picture"), written to --image, and posted as WeCom's picture message: its base64 and MD5.
 TEST_F(BriefingPost, ThePreviewGoesIntoAFileAndToWeComAsAPicture) {
@@ -662,13 +701,19 @@ TEST_F(BriefingPost, ThePreviewGoesIntoAFileAndToWeComAsAPicture) {
       << large.err;
   EXPECT_EQ(server.requests().size(), 1u);
 
-  // A build that cannot draw says so.
+  // A build that cannot draw says so, and so does the alert.
   draw = nullptr;
-  const CommandRun cannot = Command({"--image", image});
+  GroupReceiver receiver(authority);
+  const std::string config = dir.File("alert.conf");
+  WriteFile(config, "[alert]\nurl = " + receiver.Url("alert") + "\nformat = wecom\n");
+  const CommandRun cannot = Command({"--config", config, "--image", image});
   EXPECT_EQ(cannot.status, 1);
   EXPECT_NE(cannot.err.find("the preview was not drawn: this tovrenic-briefing cannot draw"),
             std::string::npos)
       << cannot.err;
+  EXPECT_EQ(receiver.texts()["alert"],
+            "tovrenic-briefing: the morning's run went wrong\nthe preview was not drawn: this "
+            "tovrenic-briefing cannot draw\n");
 }
 
 // A briefing of 5 400 bytes goes to a WeCom robot, which takes 2 048 bytes a message, in three
@@ -772,45 +817,6 @@ TEST_F(BriefingPost, HostileRepliesEndThePostClearly) {
             std::string::npos)
       << run.err;
 }
-
-// A receiver of several robots, each by its path, that records the text each was sent; /bad
-// refuses every post.
-class GroupReceiver {
- public:
-  explicit GroupReceiver(testnet::TestAuthority& authority)
-      : server_(authority.Issue("IP:127.0.0.1")) {
-    server_.server().Post(
-        R"(/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
-          const std::string path = request.matches[1];
-          if (path == "bad") {
-            response.set_content(R"({"errcode":93000,"errmsg":"invalid webhook url"})",
-                                 "application/json");
-            return;
-          }
-          const auto body = nlohmann::json::parse(request.body);
-          std::lock_guard lock(mutex_);
-          texts_[path] += body.contains("text") && body["text"].is_object()
-                              ? body["text"]["content"].get<std::string>()
-                              : body["content"]["text"].get<std::string>();
-          response.set_content(R"({"errcode":0,"code":0})", "application/json");
-        });
-    server_.Start();
-  }
-
-  std::string Url(const std::string& path) const {
-    return server_.Url("/" + path + "?key=" + std::string(kSecret));
-  }
-  std::map<std::string, std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-  std::size_t requests() const { return server_.requests().size(); }
-
- private:
-  CertifiedServer server_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string> texts_;
-};
 
 // Two groups share a town: its five weather fetches are made once, each group gets its own
 // briefing, a refused group does not stop the others, and the alert names what failed.
