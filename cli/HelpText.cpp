@@ -129,7 +129,7 @@ std::string HelpText() {
          "\n"
          "Exit status:\n"
          "  0  every field was found (and the briefing was posted, with --post)\n"
-         "  1  the briefing could not be written\n"
+         "  1  the briefing, or the preview picture, could not be written\n"
          "  2  bad usage, or a configuration, message or template file that is wrong\n"
          "  3  some fields are empty, or were cut at 1 MiB\n"
          "  4  every fetch failed: the bare skeleton is written and not posted\n"
