@@ -22,7 +22,7 @@
 #include "app/QtText.h"
 #include "app/Queries.h"
 #include "app/ReportActions.h"
-#include "scrapers/Queries.h"
+#include "window/ButtonBindings.h"
 #include "window/Controls.h"
 #include "window/Notices.h"
 
@@ -34,39 +34,6 @@ using controls::Controls;
 using controls::Font;
 using controls::Ink;
 using controls::Kind;
-
-// What each button runs when clicked.
-struct Binding {
-  const char* button;
-  void (*run)(MainWindow& window);
-};
-
-// The town is read from its box before each of the five fetches.
-void RunWeatherQuery(MainWindow& window) {
-  RunQuery(window, [&window](const Fetching& fetching) {
-    const std::optional<Text> block =
-        QueryWeather([&window] { return window.townText(); }, fetching);
-    if (block) window.setPanelText(Panel::Weather, *block);
-  });
-}
-
-void RunNewsQuery(MainWindow& window, const char* section) {
-  RunQuery(window, [&window, section](const Fetching& fetching) {
-    const std::optional<Text> block = QueryNews(Text(section), fetching);
-    if (block) window.setPanelText(Panel::News, *block);
-  });
-}
-
-const Binding kBindings[] = {
-    {"按钮6", [](MainWindow& w) { RunWeatherQuery(w); }},
-    {"按钮1", [](MainWindow& w) { RunNewsQuery(w, kDomesticNews); }},
-    {"按钮2", [](MainWindow& w) { RunNewsQuery(w, kWorldNews); }},
-    {"按钮3", [](MainWindow& w) { RunNewsQuery(w, kFinanceNews); }},
-    {"按钮8", [](MainWindow&) { ShowPlaceholderNotice(); }},
-    {"按钮7", [](MainWindow& w) { PreviewDailyMessage(w); }},
-    {"按钮4", [](MainWindow& w) { WriteReportFile(w); }},
-    {"按钮5", [](MainWindow& w) { CopyReport(w); }},
-};
 
 constexpr QSize kPictureBoxSize(352, 592);
 // The application icon in the sizes title bars, task bars and menus ask for.
@@ -220,7 +187,7 @@ void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
   weather_ = control<PanelEdit>("天气");
   news_ = control<PanelEdit>("新闻");
   dailyMessage_ = control<PanelEdit>("寄语");
-  for (const Binding& binding : kBindings) {
+  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice>) {
     connect(control<QPushButton>(binding.button), &QPushButton::clicked, this,
             [this, run = binding.run] { run(*this); });
   }

@@ -4,8 +4,8 @@ headers and those of the folders it builds on, and nothing else of ours; only ap
 only web/ the HTTP client.
 
     text <- regex <- web <- scrapers <- cli, app, win32;   text <- report <- cli, window
-    report, web <- window <- app, win32 (the window's definition that both front ends build
-    from, and the queries a window has under way)
+    report, scrapers <- window <- app, win32 (the window's definition that both front ends build
+    from, what its buttons run, and the queries a window has under way)
 """
 
 import re
@@ -20,7 +20,7 @@ MAY_INCLUDE = {
     "scrapers": {"text", "regex", "web", "scrapers"},
     "report": {"text", "report"},
     "cli": {"text", "regex", "web", "scrapers", "report", "cli"},
-    "window": {"text", "regex", "web", "report", "window"},
+    "window": {"text", "regex", "web", "scrapers", "report", "window"},
     "app": {"text", "regex", "web", "scrapers", "report", "window", "app"},
     "win32": {"text", "regex", "web", "scrapers", "report", "window", "win32"},
 }

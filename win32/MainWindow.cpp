@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "scrapers/Queries.h"
 #include "win32/Queries.h"
 #include "win32/ReportActions.h"
+#include "window/ButtonBindings.h"
 #include "window/Controls.h"
 #include "window/Notices.h"
 
@@ -122,38 +122,6 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
       return DefWindowProcW(window, message, w, l);
   }
 }
-
-struct Binding {
-  const char* button;
-  void (*run)(MainWindow& window);
-};
-
-void RunWeatherQuery(MainWindow& window) {
-  RunQuery(window, [&window](const Fetching& fetching) {
-    const std::optional<Text> block =
-        QueryWeather([&window] { return window.townText(); }, fetching);
-    if (block) window.setPanelText(Panel::Weather, *block);
-  });
-}
-
-void RunNewsQuery(MainWindow& window, const char* section) {
-  RunQuery(window, [&window, section](const Fetching& fetching) {
-    const std::optional<Text> block = QueryNews(Text(section), fetching);
-    if (block) window.setPanelText(Panel::News, *block);
-  });
-}
-
-// What each button runs when clicked.
-const Binding kBindings[] = {
-    {"按钮6", [](MainWindow& w) { RunWeatherQuery(w); }},
-    {"按钮1", [](MainWindow& w) { RunNewsQuery(w, kDomesticNews); }},
-    {"按钮2", [](MainWindow& w) { RunNewsQuery(w, kWorldNews); }},
-    {"按钮3", [](MainWindow& w) { RunNewsQuery(w, kFinanceNews); }},
-    {"按钮8", [](MainWindow&) { ShowPlaceholderNotice(); }},
-    {"按钮7", [](MainWindow& w) { PreviewDailyMessage(w); }},
-    {"按钮4", [](MainWindow& w) { WriteReportFile(w); }},
-    {"按钮5", [](MainWindow& w) { CopyReport(w); }},
-};
 
 }  // namespace
 
@@ -432,7 +400,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
 
 void MainWindow::OnCommand(HWND from, WORD code) {
   if (code != BN_CLICKED || from == nullptr) return;
-  for (const Binding& binding : kBindings) {
+  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice>) {
     if (control(binding.button) == from) {
       binding.run(*this);
       return;
