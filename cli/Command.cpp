@@ -225,14 +225,11 @@ std::optional<int> Deliver(const CommandContext& context, const PostGroup& group
   }
   post.label = label;
   post.attemptStarted = [&](const std::string& what) { errors.postStarted(what); };
-  post.report = [&](const std::string& line) {
-    constexpr std::string_view kFailure = "tovrenic-briefing: ";
-    if (failure != nullptr && line.starts_with(kFailure)) *failure = line.substr(kFailure.size());
-    errors.utf8Line(line);
-  };
-  const bool delivered = PostBriefing(destination, briefing, post);
+  post.report = [&](const std::string& line) { errors.utf8Line(line); };
+  std::optional<std::string> notPosted = PostBriefing(destination, briefing, post);
   errors.wipe();
-  if (delivered) return std::nullopt;
+  if (!notPosted) return std::nullopt;
+  if (failure != nullptr) *failure = std::move(*notPosted);
   return kPostFailed;
 }
 

@@ -222,7 +222,8 @@ class PartPost {
         partNote_(std::move(partNote)),
         what_(partNote_.empty() ? "the briefing" : partNote_ + " of the briefing") {}
 
-  bool Post(const std::string& part) {
+  // Nothing when the part was delivered; otherwise why not, as reported.
+  std::optional<std::string> Post(const std::string& part) {
     for (int attempt = 1;; ++attempt) {
       std::optional<std::chrono::milliseconds> limit = AttemptLimit();
       if (!limit) return NotPosted("--max-time ran out");
@@ -234,7 +235,7 @@ class PartPost {
       if (verdict.delivered) {
         Report(settings_.label + "posted " + (partNote_.empty() ? "" : partNote_ + " ") + "to " +
                shown_ + ": " + verdict.reason);
-        return true;
+        return std::nullopt;
       }
       std::chrono::seconds wait{0};
       std::string note;
@@ -290,10 +291,10 @@ class PartPost {
     if (settings_.report) settings_.report(line);
   }
 
-  bool NotPosted(const std::string& reason) const {
-    Report("tovrenic-briefing: " + settings_.label + what_ + " was not posted to " + shown_ + ": " +
-           reason);
-    return false;
+  std::string NotPosted(const std::string& reason) const {
+    std::string failure = settings_.label + what_ + " was not posted to " + shown_ + ": " + reason;
+    Report("tovrenic-briefing: " + failure);
+    return failure;
   }
 
   void Pause(std::chrono::seconds seconds) const {
@@ -315,16 +316,20 @@ class PartPost {
 
 }  // namespace
 
-bool PostBriefing(const Destination& destination, const std::string& briefingUtf8,
-                  const PostSettings& settings) {
+std::optional<std::string> PostBriefing(const Destination& destination,
+                                        const std::string& briefingUtf8,
+                                        const PostSettings& settings) {
   const std::vector<std::string> parts = SplitForDestination(destination, briefingUtf8);
   for (std::size_t index = 0; index < parts.size(); ++index) {
     const std::string partNote = parts.size() == 1 ? ""
                                                    : "part " + std::to_string(index + 1) + " of " +
                                                          std::to_string(parts.size());
-    if (!PartPost(destination, settings, partNote).Post(parts[index])) return false;
+    if (std::optional<std::string> failure =
+            PartPost(destination, settings, partNote).Post(parts[index])) {
+      return failure;
+    }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace tovrenic

@@ -52,8 +52,10 @@ struct PostSettings {
 };
 
 // Posts the briefing (UTF-8) to the destination in as many parts as it takes, in order; a part
-// that is not delivered ends the post. True when every part was delivered.
-bool PostBriefing(const Destination& destination, const std::string& briefingUtf8,
-                  const PostSettings& settings);
+// that is not delivered ends the post. Nothing when every part was delivered; otherwise why
+// not, as the report's last line says it ("[post NAME] the briefing was not posted to URL: ...").
+std::optional<std::string> PostBriefing(const Destination& destination,
+                                        const std::string& briefingUtf8,
+                                        const PostSettings& settings);
 
 }  // namespace tovrenic
