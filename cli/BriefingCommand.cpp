@@ -50,12 +50,12 @@ std::string UnreadFileProblem(const std::string& what, const std::string& path,
 
 PreparedRequest PrepareRequest(const BriefingOptions& options, const LocaleEncoding& locale,
                                const std::function<FileRead(const std::string&)>& readFile) {
-  const std::string encoding = " is not valid " + locale.charset() + " text";
+  const LocaleEncoding utf8("UTF-8");
   BriefingRequest request;
   request.sectionPath = Text(options.sectionPath);
   if (options.town) {
-    std::optional<Text> town = locale.ToText(*options.town);
-    if (!town) return {std::nullopt, "the town" + encoding};
+    std::optional<Text> town = utf8.ToText(*options.town);
+    if (!town) return {std::nullopt, std::nullopt, "the town is not valid UTF-8 text"};
     request.town = std::move(*town);
   } else {
     request.town = Utf16StringToText(u"石家庄");
@@ -65,16 +65,26 @@ PreparedRequest PrepareRequest(const BriefingOptions& options, const LocaleEncod
   if (options.messageFile) {
     FileRead file = readFile(*options.messageFile);
     if (!file.bytes) {
-      return {std::nullopt, UnreadFileProblem("message file", *options.messageFile, file)};
+      return {std::nullopt, std::nullopt,
+              UnreadFileProblem("message file", *options.messageFile, file)};
     }
-    message = std::move(file.bytes);
+    message = locale.ToUtf8(*file.bytes);
+    if (!message) {
+      return {std::nullopt, std::nullopt, "the message is not valid " + locale.charset() + " text"};
+    }
   }
   if (message) {
-    std::optional<Text> text = locale.ToText(*message);
-    if (!text) return {std::nullopt, "the message" + encoding};
+    std::optional<Text> text = utf8.ToText(*message);
+    if (!text) return {std::nullopt, std::nullopt, "the message is not valid UTF-8 text"};
     request.message = WithCrLfLineEnds(*text);
   }
-  return {std::move(request), {}};
+  return {std::move(request), std::move(message), {}};
+}
+
+std::string PostText(const Briefing& briefing, const std::optional<std::string>& messageUtf8) {
+  if (!messageUtf8) return TextToUtf8(JoinReport(briefing));
+  return TextToUtf8(briefing.weather) + TextToUtf8(briefing.news) +
+         TextToUtf8(kDailyMessageHeader) + *messageUtf8;
 }
 
 bool EveryFetchFailed(const BriefingRun& run) {

@@ -38,16 +38,23 @@ FileRead ReadMessageFile(const std::string& path);
 std::string UnreadFileProblem(const std::string& what, const std::string& path,
                               const FileRead& read);
 
-// The request the options ask for: town and message converted from the locale's encoding
-// (the town defaults to 石家庄), the message's line breaks as the window's input box hands
-// them over. On failure, a problem for the usage message.
+// The request the options ask for: town and message (UTF-8; a message file in the locale's
+// encoding) as GBK text (the town defaults to 石家庄), the message's line breaks as the window's
+// input box hands them over; and the message as typed, every character kept, for a post. On
+// failure, a problem for the usage message.
 struct PreparedRequest {
   std::optional<BriefingRequest> request;
+  std::optional<std::string> messageUtf8;
   std::string problem;
 };
 PreparedRequest PrepareRequest(
     const BriefingOptions& options, const LocaleEncoding& locale,
     const std::function<FileRead(const std::string&)>& readFile = ReadMessageFile);
+
+// The briefing as a post carries it (UTF-8): the blocks as the pages gave them, and the
+// daily-message block with the message as typed when there is one, where the briefing has "?" for
+// each character GBK lacks.
+std::string PostText(const Briefing& briefing, const std::optional<std::string>& messageUtf8);
 
 // No response came to any of the fetches: the bare skeleton is all there is.
 bool EveryFetchFailed(const BriefingRun& run);

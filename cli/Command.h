@@ -18,7 +18,10 @@
 namespace tovrenic {
 
 struct CommandContext {
-  std::vector<std::string> arguments;  // behind the program name
+  std::vector<std::string> arguments;  // behind the program name, in the locale's encoding
+  // The same arguments as UTF-8, where the system hands them over so (Windows); empty elsewhere,
+  // where the town and the message are converted from the locale's encoding.
+  std::vector<std::string> argumentsUtf8;
   LocaleEncoding locale = LocaleEncoding("UTF-8");
   std::function<bool(Stream, std::string_view)> write = WriteAll;
   bool errorIsTerminal = false;

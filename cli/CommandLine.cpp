@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/Webhook.h"
+#include "cli/Shown.h"
 
 namespace tovrenic {
 namespace {
@@ -16,19 +16,24 @@ CommandLine Problem(std::string problem) {
 }
 
 // "--message and --message-file exclude each other" when two options of one group were given.
-std::optional<std::string> GroupConflict(const std::vector<Setting>& settings,
-                                         std::string_view dashes) {
+std::optional<std::string> CommandLineConflict(const std::vector<Setting>& settings) {
   for (std::size_t i = 0; i < settings.size(); ++i) {
     for (std::size_t j = i + 1; j < settings.size(); ++j) {
       const OptionSpec& a = *settings[i].option;
       const OptionSpec& b = *settings[j].option;
       if (a.group != 0 && a.group == b.group && a.name != b.name) {
-        return std::string(dashes) + std::string(a.name) + " and " + std::string(dashes) +
-               std::string(b.name) + " exclude each other";
+        return "--" + std::string(a.name) + " and --" + std::string(b.name) + " exclude each other";
       }
     }
   }
   return std::nullopt;
+}
+
+// An argument where an option was expected, as it may be shown: a URL without its secrets (its
+// option was perhaps left out), anything else with its control characters escaped and cut short.
+std::string ShownArgument(const std::string& argument) {
+  if (argument.find("://") != std::string::npos) return ShownUrl(argument);
+  return Shown(argument, SecretList(), 80);
 }
 
 const OptionSpec* FindArgument(std::string_view name) {
@@ -53,9 +58,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!argument.starts_with("-") || argument == "-") {
-      // Perhaps a webhook URL whose option was left out: shown without its secret.
-      const bool url = argument.find("://") != std::string::npos;
-      return Problem("unexpected argument \"" + (url ? ShownUrl(argument) : argument) + "\"");
+      return Problem("unexpected argument \"" + ShownArgument(argument) + "\"");
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
@@ -68,12 +71,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
 
     std::string value = "true";
+    int at = -1;
     if (option->valueName.empty()) {
       if (equals != std::string::npos) return Problem(name + " takes no value");
     } else if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
+      at = static_cast<int>(i);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
+      at = static_cast<int>(i);
     } else {
       return Problem(name + " needs a value");
     }
@@ -83,12 +89,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return Problem(name + " " + *bad);
     }
     if (line.action != CommandLine::Action::Run) return line;
-    line.settings.push_back({option, std::move(value), 0});
+    line.settings.push_back({option, std::move(value), 0, at});
   }
-  if (std::optional<std::string> conflict = GroupConflict(line.settings, "--")) {
+  if (std::optional<std::string> conflict = CommandLineConflict(line.settings)) {
     return Problem(*conflict);
   }
   return line;
+}
+
+std::optional<std::string> ExclusionProblem(const std::vector<Setting>& settings,
+                                            const std::string& path,
+                                            std::string (*key)(const OptionSpec&)) {
+  for (std::size_t j = 0; j < settings.size(); ++j) {
+    for (std::size_t i = 0; i < j; ++i) {
+      const OptionSpec& first = *settings[i].option;
+      const OptionSpec& later = *settings[j].option;
+      if (first.group != 0 && first.group == later.group && first.name != later.name) {
+        return path + ":" + std::to_string(settings[j].line) + ": " + key(later) + " and " +
+               key(first) + " (line " + std::to_string(settings[i].line) + ") exclude each other";
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ApplyConfiguration(CommandLine& line, const std::string& path,
@@ -115,8 +137,9 @@ std::optional<std::string> ApplyConfiguration(CommandLine& line, const std::stri
       return where + name + " " + *bad;
     }
   }
-  if (std::optional<std::string> conflict = GroupConflict(kept, "")) {
-    return path + ": " + *conflict;
+  if (std::optional<std::string> conflict = ExclusionProblem(
+          kept, path, [](const OptionSpec& option) { return std::string(option.name); })) {
+    return conflict;
   }
   for (const Setting& setting : line.settings) (void)setting.option->set(merged, setting.value);
   line.options = std::move(merged.options);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The command line of tovrenic-briefing and its configuration file, both read through one table
-// of options (Options()). Parsing only looks at the words: the town and the message stay as the
-// bytes given, in the locale's encoding, until the briefing is prepared.
+// of options (Options()). The town and the message are held as UTF-8: the configuration file's
+// bytes are, and the command line's are converted from the locale's encoding before they are
+// set (TextOptionsToUtf8). Paths stay in the encoding the system opens them with.
 
 #include <optional>
 #include <span>
@@ -10,46 +11,29 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Platform.h"
+
 namespace tovrenic {
 
 enum class OutputEncoding { Gbk, Utf8 };
 
-// The shapes of the post: Auto, the one the webhook URL's platform takes; the two JSON shapes
-// that the widespread group-robot webhooks take; each platform's own; and a template of the
-// user's own.
-enum class PostShape {
-  Auto,
-  MsgType,
-  MsgUnderscoreType,
-  Template,
-  WeCom,
-  WeComMarkdown,
-  WeComImage,  // the preview as a picture
-  DingTalk,
-  DingTalkMarkdown,
-  Feishu,
-  Slack,
-  Discord,
-  Telegram,
-  Ntfy,
-};
-
 inline constexpr int kDefaultMaxTimeSeconds = 300;
 
 struct BriefingOptions {
-  std::optional<std::string> town;
+  std::optional<std::string> town;  // UTF-8
   std::string sectionPath = "/guonei";
-  std::optional<std::string> message;
-  std::optional<std::string> messageFile;  // "-" is standard input
+  std::optional<std::string> message;      // UTF-8
+  std::optional<std::string> messageFile;  // "-" is standard input; read in the locale's encoding
   std::optional<std::string> outputFile;
   OutputEncoding encoding = OutputEncoding::Gbk;
   bool progress = false;
   std::optional<std::string> postUrl;
-  PostShape postShape = PostShape::Auto;
-  std::string postTemplateFile;  // with PostShape::Template
-  std::string postSecret;        // a signed robot's secret; empty for none
+  std::string postFormat = "auto";  // a format of the platforms' table, or auto
+  std::string postTemplateFile;     // behind "template:"
+  std::string postSecret;           // a signed robot's secret, as the file holds it; empty for none
   std::optional<std::string> postSecretFile;
-  std::optional<std::string> imageFile;         // the preview drawn into this PNG
+  std::optional<std::string> imageFile;  // the preview drawn into this PNG
+  Mention mention;
   int maxTimeSeconds = kDefaultMaxTimeSeconds;  // 0: no overall limit
   bool dryRun = false;
 };
@@ -73,6 +57,9 @@ struct OptionSpec {
   char shortName = '\0';
   // A secret may stand only in a file: on the command line other users would see it (ps).
   bool onCommandLine = true;
+  // The value is text (the town, the message): UTF-8 in the configuration file, converted from
+  // the locale's encoding on the command line.
+  bool text = false;
 };
 
 std::span<const OptionSpec> Options();
@@ -82,7 +69,8 @@ const OptionSpec* FindOption(std::string_view name);
 struct Setting {
   const OptionSpec* option = nullptr;
   std::string value;
-  int line = 0;  // in the configuration file; 0 on the command line
+  int line = 0;       // in the configuration file; 0 on the command line
+  int argument = -1;  // on the command line: the index of the argument that holds the value
 };
 
 struct CommandLine {
@@ -97,6 +85,12 @@ struct CommandLine {
 // The arguments behind the program name, left to right; the first problem, --help or --version
 // decides. Options take their value as the next argument or behind "=".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "FILE:5: message-file and message (line 2) exclude each other" when two settings of one group
+// stand among these (a section's, the top's); key names an option as the file writes it.
+std::optional<std::string> ExclusionProblem(const std::vector<Setting>& settings,
+                                            const std::string& path,
+                                            std::string (*key)(const OptionSpec&));
 
 // The options of the configuration file's settings with the command line's over them: an
 // option given on the command line replaces the file's, and so does another of its group. The

@@ -1,5 +1,6 @@
 #include "cli/ConfigFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,30 +33,44 @@ std::string ResolvedPath(const OptionSpec& option, std::string value, const std:
   return std::string(prefix) + file.substr(0, slash + 1) + std::string(path);
 }
 
-// A section's key and the option it stands for.
-constexpr std::pair<std::string_view, std::string_view> kSectionKeys[] = {
-    {"url", "post"},
-    {"secret", "secret"},
-    {"secret-file", "secret-file"},
-    {"format", "post-format"},
-    {"town", "town"},
-    {"news", "news"},
-    {"message", "message"},
-    {"message-file", "message-file"},
-    {"image", "image"},
+// A section's key and the option it stands for; the briefing's keys (town to image) are not the
+// alert's, which is a short notice.
+struct SectionKeyRow {
+  std::string_view key;
+  std::string_view option;
+  bool alert;
+};
+constexpr SectionKeyRow kSectionKeys[] = {
+    {"url", "post", true},
+    {"secret", "secret", true},
+    {"secret-file", "secret-file", true},
+    {"format", "post-format", true},
+    {"mention", "mention", true},
+    {"town", "town", false},
+    {"news", "news", false},
+    {"message", "message", false},
+    {"message-file", "message-file", false},
+    {"image", "image", false},
 };
 
 const OptionSpec* SectionOption(const std::string& key, bool alert) {
-  for (const auto& [name, option] : kSectionKeys) {
-    if (name != key) continue;
-    // An alert is a short notice, not a briefing: it has no town, news or message of its own.
-    if (alert && (option == "town" || option == "news" || option.starts_with("message") ||
-                  option == "image")) {
-      return nullptr;
-    }
-    return FindOption(option);
+  for (const SectionKeyRow& row : kSectionKeys) {
+    if (row.key == key && (row.alert || !alert)) return FindOption(row.option);
   }
   return nullptr;
+}
+
+// A key as a person writes one: letters, digits, "-" and "_", a few dozen at most. Anything else
+// before a "=" (a URL's query, say) is not repeated in a problem.
+bool LooksLikeKey(std::string_view key) {
+  return !key.empty() && key.size() <= 32 && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+}
+
+bool IsUtf8(std::string_view bytes) {
+  return LocaleEncoding("UTF-8").ToText(bytes).has_value();
 }
 
 // "[post NAME]" or "[alert]": the section begun, or the problem with the header.
@@ -107,11 +122,11 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
     }
     Section* section = config.sections.empty() ? nullptr : &config.sections.back();
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+    const std::string key(Trimmed(line.substr(0, equals == std::string_view::npos ? 0 : equals)));
+    if (equals == std::string_view::npos || !LooksLikeKey(key)) {
       config.problem = where + "expected \"key = value\"";
       return config;
     }
-    const std::string key(Trimmed(line.substr(0, equals)));
     const OptionSpec* option = section ? SectionOption(key, section->alert) : FindOption(key);
     if (option == nullptr || !option->inConfig) {
       config.problem =
@@ -119,15 +134,24 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
           (section == nullptr ? (key == "format" ? " (at the top it is post-format)"
                                  : key == "url"  ? " (at the top it is post)"
                                                  : "")
-           : section->alert   ? " in [alert] (it takes url, secret, secret-file and format)"
-                              : " in a [post] section (it takes url, secret, secret-file, format, "
-                                "town, news, message, message-file and image)");
+           : section->alert   ? " in [alert] (it takes " + SectionKeys(true) + ")"
+                              : " in a [post] section (it takes " + SectionKeys(false) + ")");
       return config;
     }
-    std::optional<std::string> value = locale.FromUtf8Exactly(Trimmed(line.substr(equals + 1)));
+    const std::string_view raw = Trimmed(line.substr(equals + 1));
+    // The file is UTF-8 whatever the locale: a town, a message or a secret stays so; a path is
+    // turned into the encoding the system opens it with.
+    std::optional<std::string> value;
+    if (option->pathAfter != nullptr) {
+      value = locale.FromUtf8Exactly(raw);
+    } else if (IsUtf8(raw)) {
+      value = std::string(raw);
+    }
     if (!value) {
-      config.problem =
-          where + key + " is not UTF-8, or holds characters that " + locale.charset() + " lacks";
+      config.problem = where + key +
+                       (option->pathAfter != nullptr ? " is not UTF-8, or holds characters that " +
+                                                           locale.charset() + " lacks"
+                                                     : std::string(" is not UTF-8"));
       return config;
     }
     if (option->pathAfter != nullptr) *value = ResolvedPath(*option, std::move(*value), path);
@@ -135,6 +159,25 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
     (section ? section->settings : config.settings).push_back({option, std::move(*value), number});
   }
   return config;
+}
+
+std::string SectionKey(const OptionSpec& option) {
+  for (const SectionKeyRow& row : kSectionKeys) {
+    if (row.option == option.name) return std::string(row.key);
+  }
+  return std::string(option.name);
+}
+
+std::string SectionKeys(bool alert) {
+  std::vector<std::string_view> keys;
+  for (const SectionKeyRow& row : kSectionKeys) {
+    if (row.alert || !alert) keys.push_back(row.key);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    text.append(i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ").append(keys[i]);
+  }
+  return text;
 }
 
 }  // namespace tovrenic

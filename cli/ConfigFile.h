@@ -15,8 +15,8 @@
 
 namespace tovrenic {
 
-// A section's keys: url, secret, secret-file and format (the destination), and for a [post]
-// section town, news, message and message-file. Each stands for an option of the table.
+// A section's keys (SectionKeys): the destination's, and for a [post] section the briefing's and
+// its picture's. Each stands for an option of the table.
 struct Section {
   std::string name;  // "[post NAME]"'s NAME; empty for [alert]
   bool alert = false;
@@ -25,11 +25,18 @@ struct Section {
 };
 
 struct ConfigFile {
-  std::vector<Setting> settings;  // values in the locale's encoding, like the command line's
+  // The values as the file holds them, UTF-8, but for paths, which are in the encoding the system
+  // opens them with.
+  std::vector<Setting> settings;
   std::vector<Section> sections;  // in the file's order
   bool holdsPost = false;         // it names a webhook URL, a secret
   std::string problem;            // when not empty, the file is wrong: names the file and line
 };
+
+// How a section names an option ("url" for post, "format" for post-format), and the keys a
+// section takes, for problems and the help: "url, secret, secret-file, format, mention, town, ...".
+std::string SectionKey(const OptionSpec& option);
+std::string SectionKeys(bool alert);
 
 // The settings of the file's bytes. A relative path in a value counts from the file's folder.
 ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,

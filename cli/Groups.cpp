@@ -11,13 +11,6 @@ bool Given(const std::vector<Setting>& settings, std::string_view name) {
                      [name](const Setting& setting) { return setting.option->name == name; });
 }
 
-// How a section names the option: the URL is url, the format format.
-std::string SectionKey(const OptionSpec& option) {
-  if (option.name == "post") return "url";
-  if (option.name == "post-format") return "format";
-  return std::string(option.name);
-}
-
 // The section's keys over base, then the command line's options that hold for every group.
 std::optional<std::string> ApplySection(const Section& section, const std::string& path,
                                         const CommandLine& line, BriefingOptions base,
@@ -37,6 +30,9 @@ std::optional<std::string> ApplySection(const Section& section, const std::strin
       return where + SectionKey(*setting.option) + " " + *bad;
     }
   }
+  if (std::optional<std::string> conflict = ExclusionProblem(section.settings, path, SectionKey)) {
+    return conflict;
+  }
   for (const Setting& setting : line.settings) {
     const std::string_view name = setting.option->name;
     if (!section.alert && (name == "town" || name == "news" || name.starts_with("message"))) {
@@ -54,6 +50,11 @@ std::optional<std::string> ApplySection(const Section& section, const std::strin
 }
 
 }  // namespace
+
+std::string PostGroup::Label() const {
+  // The name is the user's own, shown as any text is: its control characters escaped.
+  return alert ? "[alert] " : name.empty() ? std::string() : "[post " + Shown(name, {}, 80) + "] ";
+}
 
 std::optional<std::string> PlanRun(const CommandLine& line, const std::string& path,
                                    const std::vector<Section>& sections, RunPlan& plan) {
@@ -95,7 +96,11 @@ std::optional<std::string> PlanRun(const CommandLine& line, const std::string& p
     plan.groups.push_back(std::move(group));
     plan.sections = true;
   }
-  if (plan.groups.empty()) plan.groups.push_back(PostGroup{{}, line.options, {}, false});
+  if (plan.groups.empty()) {
+    PostGroup only;
+    only.options = line.options;
+    plan.groups.push_back(std::move(only));
+  }
   return std::nullopt;
 }
 

@@ -10,19 +10,21 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConfigFile.h"
+#include "cli/Destination.h"
 
 namespace tovrenic {
 
 struct PostGroup {
-  std::string name;          // the section's NAME; empty for the one post of the top's options
-  BriefingOptions options;   // the top's and the command line's, the section's keys over them
-  std::string templateText;  // with PostShape::Template, once read
-  bool alert = false;        // the [alert] destination
+  std::string name;         // the section's NAME; empty for the one post of the top's options
+  BriefingOptions options;  // the top's and the command line's, the section's keys over them
+  bool alert = false;       // the [alert] destination
+  // Once prepared, before anything is fetched: where the post goes (its template and secret
+  // read), and the message as typed, which the post carries whole.
+  Destination destination;
+  std::optional<std::string> messageUtf8;
 
   // "[post NAME] " or "[alert] " before the destination's lines, or nothing.
-  std::string Label() const {
-    return alert ? "[alert] " : name.empty() ? std::string() : "[post " + name + "] ";
-  }
+  std::string Label() const;
 };
 
 struct RunPlan {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/ConfigFile.h"
+#include "cli/Platforms.h"
 #include "cli/System.h"
 
 #ifndef TOVRENIC_VERSION
@@ -46,6 +48,74 @@ std::string UsageItem(const OptionSpec& option, std::vector<int>& groupsShown) {
     item.append(Spelling(member));
   }
   return item.append("]");
+}
+
+// How much a message holds, as the platform counts it.
+std::string LimitText(const Shape& shape) {
+  if (shape.limit == 0) return "";
+  if (shape.picture) {
+    constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+    return std::to_string(shape.limit % kMebibyte == 0 ? shape.limit / kMebibyte
+                                                       : shape.limit / 1000000) +
+           " MB";
+  }
+  switch (shape.measure) {
+    case Measure::Utf8Bytes:
+      return std::to_string(shape.limit) + " bytes";
+    case Measure::Utf16Units:
+      return std::to_string(shape.limit) + " characters";
+    case Measure::JsonBytes:
+      break;
+  }
+  return std::to_string(shape.limit) + " bytes as JSON";
+}
+
+// The text from column on, its line broken at word ends, each further line behind indent, none
+// past kWidth.
+std::string Wrapped(std::string_view text, std::size_t column, const std::string& indent) {
+  std::string out;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    const bool first = start == 0;
+    if (column > indent.size() && column + (first ? 0 : 1) + word.size() > kWidth) {
+      out += "\n" + indent;
+      column = indent.size();
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return out;
+}
+
+// The formats of the platforms' table, platform by platform: their names, what each posts and
+// how much a message holds.
+std::string FormatsHelp() {
+  std::string help;
+  const std::string indent(24, ' ');
+  for (const Platform* platform : Platforms()) {
+    help += platform->urls.empty()
+                ? std::string("  Any other webhook")
+                : "  " + std::string(platform->name) + "  " + std::string(platform->urlExample);
+    help += "\n";
+    for (const Shape& shape : platform->shapes) {
+      std::string name =
+          "    " + std::string(shape.format) + (shape.format.ends_with(':') ? "FILE" : "");
+      name.resize(std::max(name.size() + 1, indent.size()), ' ');
+      std::string what(shape.help);
+      const std::string limit = LimitText(shape);
+      if (!limit.empty()) what += ", " + limit;
+      if (shape.mentions == Mentions::EveryoneAndMobiles) what += "; mentions";
+      if (shape.mentions == Mentions::Everyone) what += "; mentions everyone";
+      help += name + Wrapped(what, name.size(), indent) + "\n";
+    }
+  }
+  return help;
 }
 
 }  // namespace
@@ -111,6 +181,20 @@ std::string HelpText() {
          "attempt; the webhook URL shows there only as its host and path, its query as\n"
          "key=… and a token in its path as ….\n"
          "\n"
+         "Formats (post-format; format in a section), by platform and webhook URL:\n" +
+         FormatsHelp() +
+         "  auto, the default, is the URL's platform's text message (msgtype for a URL\n"
+         "  the command does not know). A briefing longer than a message holds goes in\n"
+         "  parts, cut at line ends.\n"
+         "\n"
+         "Where a post's secrets travel:\n"
+         "  A plain http:// URL of a platform's host, or of a signed robot, is refused:\n"
+         "  its key or signature would cross the network unencrypted. Any other http://\n"
+         "  URL gets a warning. Addresses of this machine (127.0.0.0/8, [::1], localhost)\n"
+         "  may be http. Nothing a run prints, posts to the alert or shows in the dry run\n"
+         "  holds a secret: replies are shown with their control characters escaped, and\n"
+         "  no problem with the configuration repeats a value.\n"
+         "\n"
          "Configuration file:\n" +
          ConfigFileLocationHelp() +
          "  \"key = value\" a line, the key named as the long option (\"town = 北京\",\n"
@@ -120,12 +204,19 @@ std::string HelpText() {
          "  --config must be read. A file that holds post or secret should be readable by\n"
          "  you alone" +
          ConfigFilePrivacyHelp() +
-         "  Below the top's keys, each section \"[post NAME]\" posts to one group: url, and\n"
-         "  secret, secret-file, format, town, news, message or message-file where the\n"
-         "  group's differ from the top's. Each town and news section is fetched once for\n"
-         "  all groups, and each group gets its own briefing. A section \"[alert]\" (url,\n"
-         "  secret, secret-file, format) is told when a post failed, every fetch failed,\n"
-         "  or a page lacked the markers of its fields.\n"
+         "  Below the top's keys, each section \"[post NAME]\" posts to one group: " +
+         Wrapped(SectionKeys(false) +
+                     " where the group's differ from the top's (url it must "
+                     "have).",
+                 72, "  ") +
+         "\n"
+         "  Each town and news section is fetched once for all groups, and each group gets\n"
+         "  its own briefing. A section \"[alert]\" (" +
+         Wrapped(SectionKeys(true) +
+                     ") is told when a post failed, every fetch failed, or a "
+                     "page lacked the markers of its fields.",
+                 44, "  ") +
+         "\n"
          "\n"
          "Exit status:\n"
          "  0  every field was found (and the briefing was posted, with --post)\n"

@@ -34,6 +34,12 @@ std::optional<Text> LocaleEncoding::ToText(std::string_view bytes) const {
   return Utf16StringToText(*units);
 }
 
+std::optional<std::string> LocaleEncoding::ToUtf8(std::string_view bytes) const {
+  std::optional<std::u16string> units = ToUtf16(charset_, bytes, /*strict=*/true);
+  if (!units) return std::nullopt;
+  return FromUtf16("UTF-8", *units, /*strict=*/true);
+}
+
 std::string LocaleEncoding::FromText(const Text& text) const {
   return FromUtf16(charset_, TextToUtf16String(text), /*strict=*/false).value_or("");
 }

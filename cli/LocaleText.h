@@ -27,6 +27,9 @@ class LocaleEncoding {
   // valid in this encoding or hold a zero byte.
   std::optional<Text> ToText(std::string_view bytes) const;
 
+  // The bytes as UTF-8, every character kept; nothing when they are not valid in this encoding.
+  std::optional<std::string> ToUtf8(std::string_view bytes) const;
+
   // GBK text in this encoding, for the terminal.
   std::string FromText(const Text& text) const;
 

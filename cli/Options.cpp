@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "cli/CommandLine.h"
+#include "cli/Platforms.h"
 #include "scrapers/Queries.h"
+#include "web/UrlParts.h"
 
 namespace tovrenic {
 namespace {
 
+// A problem never repeats the value: a careless line may hold a webhook's key or a secret.
 using Problem = std::optional<std::string>;
 constexpr Problem kFine = std::nullopt;
 
@@ -21,10 +24,6 @@ std::string Lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-std::string Quoted(const std::string& value) {
-  return "\"" + value + "\"";
 }
 
 Problem SetTown(CommandLine& line, const std::string& value) {
@@ -40,7 +39,7 @@ Problem SetNews(CommandLine& line, const std::string& value) {
   }};
   const auto* section = std::find_if(kSections.begin(), kSections.end(),
                                      [&](const auto& s) { return s.first == value; });
-  if (section == kSections.end()) return "must be guonei, guoji or finance, not " + Quoted(value);
+  if (section == kSections.end()) return std::string("must be guonei, guoji or finance");
   line.options.sectionPath = section->second;
   return kFine;
 }
@@ -69,20 +68,14 @@ Problem SetEncoding(CommandLine& line, const std::string& value) {
   } else if (encoding == "utf-8" || encoding == "utf8") {
     line.options.encoding = OutputEncoding::Utf8;
   } else {
-    return "must be gbk or utf-8, not " + Quoted(value);
+    return std::string("must be gbk or utf-8");
   }
   return kFine;
 }
 
-// The URL is a secret: a problem never repeats it.
 Problem SetPost(CommandLine& line, const std::string& value) {
-  const std::string lower = Lower(value);
-  const std::size_t hostAt = lower.starts_with("https://")  ? 8
-                             : lower.starts_with("http://") ? 7
-                                                            : 0;
-  const bool printable =
-      std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
-  if (hostAt == 0 || !printable || hostAt == value.size() || value[hostAt] == '/') {
+  const std::optional<UrlParts> parts = SplitUrl(value);
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
     return std::string("must be an http or https URL in ASCII, without blanks");
   }
   line.options.postUrl = value;
@@ -90,35 +83,42 @@ Problem SetPost(CommandLine& line, const std::string& value) {
 }
 
 Problem SetPostFormat(CommandLine& line, const std::string& value) {
-  constexpr std::string_view kTemplate = "template:";
-  constexpr std::array<std::pair<std::string_view, PostShape>, 13> kShapes = {{
-      {"msgtype", PostShape::MsgType},
-      {"msg_type", PostShape::MsgUnderscoreType},
-      {"wecom", PostShape::WeCom},
-      {"wecom-markdown", PostShape::WeComMarkdown},
-      {"wecom-image", PostShape::WeComImage},
-      {"dingtalk", PostShape::DingTalk},
-      {"dingtalk-markdown", PostShape::DingTalkMarkdown},
-      {"feishu", PostShape::Feishu},
-      {"slack", PostShape::Slack},
-      {"discord", PostShape::Discord},
-      {"telegram", PostShape::Telegram},
-      {"ntfy", PostShape::Ntfy},
-      {"auto", PostShape::Auto},
-  }};
-  const auto* shape =
-      std::find_if(kShapes.begin(), kShapes.end(), [&](const auto& s) { return s.first == value; });
-  if (shape != kShapes.end()) {
-    line.options.postShape = shape->second;
-  } else if (value.starts_with(kTemplate) && value.size() > kTemplate.size()) {
-    line.options.postShape = PostShape::Template;
-    line.options.postTemplateFile = value.substr(kTemplate.size());
-  } else {
-    return "must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, feishu, "
-           "slack, "
-           "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not " +
-           Quoted(value);
+  if (value == "auto") {
+    line.options.postFormat = value;
+    line.options.postTemplateFile.clear();
+    return kFine;
   }
+  const std::optional<Format> format = FindFormat(value);
+  if (!format) return "must be one of " + FormatNames();
+  line.options.postFormat = value;
+  line.options.postTemplateFile = format->templateFile;
+  return kFine;
+}
+
+// "all", or mobile numbers separated by commas: digits, a "+" before them where it is written.
+Problem SetMention(CommandLine& line, const std::string& value) {
+  Mention mention;
+  for (std::size_t start = 0; start <= value.size();) {
+    const std::size_t end = std::min(value.find(',', start), value.size());
+    std::string item = value.substr(start, end - start);
+    item.erase(0, item.find_first_not_of(" \t"));
+    item.erase(item.find_last_not_of(" \t") + 1);
+    const std::size_t digits = item.starts_with('+') ? 1 : 0;
+    if (Lower(item) == "all") {
+      mention.everyone = true;
+    } else if (item.size() >= digits + 5 && item.size() <= digits + 15 &&
+               std::all_of(item.begin() + static_cast<std::ptrdiff_t>(digits), item.end(),
+                           [](char c) { return c >= '0' && c <= '9'; })) {
+      if (std::find(mention.mobiles.begin(), mention.mobiles.end(), item) ==
+          mention.mobiles.end()) {
+        mention.mobiles.push_back(std::move(item));
+      }
+    } else {
+      return std::string("must be all, or mobile numbers separated by commas");
+    }
+    start = end + 1;
+  }
+  line.options.mention = std::move(mention);
   return kFine;
 }
 
@@ -147,7 +147,7 @@ Problem SetMaxTime(CommandLine& line, const std::string& value) {
   const char* const end = value.data() + value.size();
   const auto [at, error] = std::from_chars(value.data(), end, seconds);
   if (value.empty() || error != std::errc() || at != end || seconds < 0 || value[0] == '+') {
-    return "must be a whole number of seconds, not " + Quoted(value);
+    return std::string("must be a whole number of seconds");
   }
   line.options.maxTimeSeconds = seconds;
   return kFine;
@@ -161,7 +161,7 @@ Problem SetFlag(bool& flag, const std::string& value) {
   } else if (lower == "false" || lower == "no") {
     flag = false;
   } else {
-    return "must be true or false, not " + Quoted(value);
+    return std::string("must be true or false");
   }
   return kFine;
 }
@@ -195,11 +195,13 @@ constexpr int kSecretGroup = 2;
 constexpr OptionSpec kOptions[] = {
     // Help lines: at most 56 columns, beside the 24 of the options' column.
     {"town", "TOWN", "the town whose weather is fetched (default 石家庄)", true, 0, nullptr,
-     SetTown},
+     SetTown, '\0', true, true},
     {"news", "SECTION", "guonei (national, the default), guoji (world) or\nfinance", true, 0,
      nullptr, SetNews},
-    {"message", "TEXT", "the daily message; its line breaks become CR LF", true, kMessageGroup,
-     nullptr, SetMessage},
+    {"message", "TEXT",
+     "the daily message; its line breaks become CR LF. A\npost carries it as typed, with the "
+     "characters GBK\nlacks (\"?\" in the briefing)",
+     true, kMessageGroup, nullptr, SetMessage, '\0', true, true},
     {"message-file", "FILE",
      "the daily message read from FILE (at most 1 MiB), or\nfrom standard input for -", true,
      kMessageGroup, "", SetMessageFile},
@@ -215,16 +217,14 @@ constexpr OptionSpec kOptions[] = {
      "reach or fails (5xx), and while --max-time\nlasts when it answers \"too many requests\"",
      true, 0, nullptr, SetPost},
     {"post-format", "FORMAT",
-     "the message posted; by default the one the URL's\nplatform takes (WeCom, DingTalk, Feishu, "
-     "Lark,\nSlack, Discord, Telegram, ntfy.sh), else msgtype.\nwecom, dingtalk, feishu, slack, "
-     "discord, telegram and\nntfy name the platform (its text message, limits,\nsignature and "
-     "replies), wecom-markdown and\ndingtalk-markdown its markdown message, wecom-image\nthe "
-     "preview as WeCom's picture message; msgtype "
-     "is\n{\"msgtype\":\"text\",\"text\":{\"content\":BRIEFING}},\nmsg_type "
-     "{\"msg_type\":\"text\",\"content\":{\"text\":\nBRIEFING}}, and template:FILE a JSON "
-     "file whose\nstring {{briefing}} takes the briefing. A briefing\nlonger than the platform "
-     "takes goes in parts, cut\nat line ends",
+     "the message posted: one of the formats below; by\ndefault (auto) the text message of the "
+     "URL's\nplatform, msgtype for a URL the command does not know.\nA briefing longer than the "
+     "platform takes goes in\nparts, cut at line ends",
      true, 0, "template:", SetPostFormat},
+    {"mention", "WHO",
+     "all, or mobile numbers separated by commas: whom the\npost mentions, where the platform "
+     "can (WeCom,\nDingTalk; Feishu everyone alone)",
+     true, 0, nullptr, SetMention},
     {"secret", "SECRET",
      "the signing secret of a DingTalk or Feishu robot made\nwith signing (加签); in the "
      "configuration file only",
@@ -233,8 +233,7 @@ constexpr OptionSpec kOptions[] = {
      true, kSecretGroup, "", SetSecretFile},
     {"image", "FILE",
      "also draw the preview, the chat picture with the\nthree panels as the window shows them, "
-     "into "
-     "the PNG\nfile FILE",
+     "into the PNG\nfile FILE; posted after the text where the platform\ntakes a picture",
      true, 0, "", SetImage},
     {"dry-run", "",
      "fetch and print what would be posted, a message a\nline, unsigned; post nothing (the "

@@ -59,6 +59,11 @@ std::string ConfigFileLocationHelp();
 std::string ConfigFilePrivacyHelp();
 std::string ScheduleExamplesHelp();
 
+// What a path names, links followed, as a value that two paths share when they name the same
+// file: the file's device and number, or for a file not there yet its folder's with its name.
+// Nothing when not even the folder is there.
+std::optional<std::string> FileIdentity(const std::string& path);
+
 // True when users other than the owner may read the file (group or others on POSIX). Windows
 // keeps this in access lists, which are not looked at: false there.
 bool ReadableByOthers(const std::string& path);

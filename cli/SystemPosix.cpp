@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,41 @@ std::string ScheduleExamplesHelp() {
 bool ReadableByOthers(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+namespace {
+
+std::string IdentityOf(const struct stat& status) {
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+}  // namespace
+
+std::optional<std::string> FileIdentity(const std::string& path) {
+  std::string at = path;
+  // As many links as the system itself follows: a link to a file not there yet names where the
+  // write would land.
+  for (int links = 0; links <= 40; ++links) {
+    struct stat status {};
+    if (::stat(at.c_str(), &status) == 0) return IdentityOf(status);
+    if (::lstat(at.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(at.c_str(), target.data(), target.size() - 1);
+      if (n <= 0) return std::nullopt;
+      target.resize(static_cast<std::size_t>(n));
+      const std::size_t slash = at.rfind('/');
+      at = target.front() == '/' || slash == std::string::npos ? target
+                                                               : at.substr(0, slash + 1) + target;
+      continue;
+    }
+    const std::size_t slash = at.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : at.substr(0, slash);
+    if (::stat(folder.c_str(), &status) != 0) return std::nullopt;
+    return IdentityOf(status) + "/" + at.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace tovrenic

@@ -93,4 +93,34 @@ bool ReadableByOthers(const std::string&) {
   return false;
 }
 
+namespace {
+
+// The volume and file index of what the path names, links followed.
+std::optional<std::string> ExistingIdentity(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return std::to_string(information.dwVolumeSerialNumber) + ":" +
+         std::to_string(information.nFileIndexHigh) + ":" +
+         std::to_string(information.nFileIndexLow);
+}
+
+}  // namespace
+
+std::optional<std::string> FileIdentity(const std::string& path) {
+  if (std::optional<std::string> identity = ExistingIdentity(path)) return identity;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::optional<std::string> identity = ExistingIdentity(folder);
+  if (!identity) return std::nullopt;
+  // File names are the same whatever their case.
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
+  return *identity + "/" + name;
+}
+
 }  // namespace tovrenic

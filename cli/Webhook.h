@@ -1,8 +1,8 @@
 #pragma once
 
-// Posting the briefing to a chat platform's group-robot webhook: part after part, each attempt
-// signed afresh, a few retries, the platform's rate limit waited out, and the URL shown without
-// its secret.
+// Posting the briefing to a chat platform's group-robot webhook: message after message, each
+// attempt signed afresh, a few retries, the platform's rate limit waited out within the time
+// left, and everything shown without a secret.
 
 #include <chrono>
 #include <cstdint>
@@ -11,28 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
 #include "cli/Destination.h"
+#include "cli/Shown.h"
 #include "web/RequestControl.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
 
-// Nothing when templateText is a JSON document with the placeholder in exactly one of its string
-// values; otherwise what is wrong with it.
-std::optional<std::string> TemplateProblem(const std::string& templateText);
+// A post waits out "too many requests" at most this often when no --max-time bounds it, and never
+// longer than this at a time.
+inline constexpr int kMostRateLimitWaits = 10;
+inline constexpr std::chrono::seconds kLongestRateLimitWait{600};
 
-// The URL as it may be shown: scheme, host (without user and password), port and path (a token
-// in it as "…"), and each query parameter as its name and "=…" (one without a "=" as "…"), e.g.
-// https://qyapi.example/cgi-bin/send?key=…
-std::string ShownUrl(const std::string& url);
-
-// text with every piece of url that ShownUrl hides replaced by "…".
-std::string WithoutUrlSecrets(std::string text, const std::string& url);
-
-// The post with its retries, part after part. The waits, the clocks and the request are given by
-// the caller so that tests neither sleep nor leave the machine; report gets one line per attempt
-// (UTF-8, URL shown).
+// The post with its retries. The waits, the clocks and the request are given by the caller so
+// that tests neither sleep nor leave the machine; report gets one line per attempt (UTF-8, URL
+// shown).
 struct PostSettings {
   using Clock = CancelToken::Clock;
   RequestRoutine request = DefaultRequest;
@@ -49,13 +42,14 @@ struct PostSettings {
   std::string label;  // before every line of the post: "[post NAME] ", say
   std::function<void(const std::string& what)> attemptStarted;  // "posting to URL (attempt 1 of 3)"
   std::function<void(const std::string& line)> report;
+  const SecretList* secrets = nullptr;  // hidden in every line; the destination's alone if null
 };
 
-// Posts the briefing (UTF-8) to the destination in as many parts as it takes, in order; a part
-// that is not delivered ends the post. Nothing when every part was delivered; otherwise why
-// not, as the report's last line says it ("[post NAME] the briefing was not posted to URL: ...").
+// Posts the messages to the destination in order; a message that is not delivered ends the post.
+// Nothing when every one was delivered; otherwise why not, as the report's last line says it
+// ("[post NAME] the briefing was not posted to URL: ...").
 std::optional<std::string> PostBriefing(const Destination& destination,
-                                        const std::string& briefingUtf8,
+                                        const std::vector<OutgoingMessage>& messages,
                                         const PostSettings& settings);
 
 }  // namespace tovrenic

@@ -17,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConfigFile.h"
 #include "cli/LocaleText.h"
+#include "cli/Platforms.h"
 #include "scrapers/Queries.h"
 #include "tests/TextPrinters.h"
 #include "text/GbkText.h"
@@ -83,9 +84,9 @@ TEST(BriefingCommandLine, ProblemsAreNamed) {
        "unexpected argument \"https://hook.example/send?key=…\""},
       {{"--town"}, "--town needs a value"},
       {{"--town", "a", "--output"}, "--output needs a value"},
-      {{"--news", "sport"}, "--news must be guonei, guoji or finance, not \"sport\""},
-      {{"--news", "/guonei"}, "--news must be guonei, guoji or finance, not \"/guonei\""},
-      {{"--encoding", "gb2312"}, "--encoding must be gbk or utf-8, not \"gb2312\""},
+      {{"--news", "sport"}, "--news must be guonei, guoji or finance"},
+      {{"--news", "/guonei"}, "--news must be guonei, guoji or finance"},
+      {{"--encoding", "gb2312"}, "--encoding must be gbk or utf-8"},
       {{"--progress=yes"}, "--progress takes no value"},
       {{"--town", "a", "--town=b"}, "--town is given twice"},
       {{"--news", "guoji", "--news", "guoji"}, "--news is given twice"},
@@ -94,18 +95,19 @@ TEST(BriefingCommandLine, ProblemsAreNamed) {
       {{"--post", "ftp://example.org/hook"},
        "--post must be an http or https URL in ASCII, without blanks"},
       {{"--post", "https://"}, "--post must be an http or https URL in ASCII, without blanks"},
-      {{"--post-format", "xml"},
-       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, "
-       "feishu, slack, "
-       "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"xml\""},
-      {{"--post-format=template:"},
-       "--post-format must be wecom, wecom-markdown, wecom-image, dingtalk, dingtalk-markdown, "
-       "feishu, slack, "
-       "discord, telegram, ntfy, msgtype, msg_type or template:FILE, not \"template:\""},
-      {{"--max-time", "-1"}, "--max-time must be a whole number of seconds, not \"-1\""},
-      {{"--max-time", "1.5"}, "--max-time must be a whole number of seconds, not \"1.5\""},
-      {{"--max-time", "99999999999"},
-       "--max-time must be a whole number of seconds, not \"99999999999\""},
+      {{"--post", "https://a@b@evil.example/x"},
+       "--post must be an http or https URL in ASCII, without blanks"},
+      {{"--post-format", "xml"}, "--post-format must be one of " + FormatNames()},
+      {{"--post-format=template:"}, "--post-format must be one of " + FormatNames()},
+      // A URL where a format belongs is not repeated.
+      {{"--post-format", "https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=SECRET"},
+       "--post-format must be one of " + FormatNames()},
+      {{"--mention", "everyone"}, "--mention must be all, or mobile numbers separated by commas"},
+      {{"--mention", "138-0000"}, "--mention must be all, or mobile numbers separated by commas"},
+      {{"--max-time", "-1"}, "--max-time must be a whole number of seconds"},
+      {{"--max-time", "1.5"}, "--max-time must be a whole number of seconds"},
+      {{"--max-time", "99999999999"}, "--max-time must be a whole number of seconds"},
+      {{"\x1b]0;title\x07"}, "unexpected argument \"\\x1b]0;title\\x07\""},
       {{"--dry-run=yes"}, "--dry-run takes no value"},
   };
   for (const auto& [arguments, problem] : cases) {
@@ -122,17 +124,17 @@ TEST(BriefingCommandLine, PostOptionsAndTheSecretNeverInAProblem) {
                         "msg_type", "--max-time=0", "--dry-run", "--config", "b.conf"});
   ASSERT_EQ(line.action, CommandLine::Action::Run) << line.problem;
   EXPECT_EQ(line.options.postUrl, "https://qyapi.example/send?key=s3cr3t");
-  EXPECT_EQ(line.options.postShape, PostShape::MsgUnderscoreType);
+  EXPECT_EQ(line.options.postFormat, "msg_type");
   EXPECT_EQ(line.options.maxTimeSeconds, 0);
   EXPECT_TRUE(line.options.dryRun);
   EXPECT_EQ(line.configFile, "b.conf");
 
   const BriefingOptions defaults = ParseCommandLine({}).options;
-  EXPECT_EQ(defaults.postShape, PostShape::Auto);  // the URL's platform's, else msgtype
+  EXPECT_EQ(defaults.postFormat, "auto");  // the URL's platform's, else msgtype
   EXPECT_EQ(defaults.maxTimeSeconds, 300);
   EXPECT_FALSE(defaults.postUrl);
   const BriefingOptions withTemplate = ParseCommandLine({"--post-format=template:t.json"}).options;
-  EXPECT_EQ(withTemplate.postShape, PostShape::Template);
+  EXPECT_EQ(withTemplate.postFormat, "template:t.json");
   EXPECT_EQ(withTemplate.postTemplateFile, "t.json");
 
   EXPECT_EQ(ParseCommandLine({"--version"}).action, CommandLine::Action::Version);
@@ -208,7 +210,7 @@ TEST(BriefingConfig, KeysAreTheLongOptionsAndTheCommandLineWins) {
   EXPECT_EQ(over.line.options.town, "上海");
   EXPECT_EQ(over.line.options.message, "hi");
   EXPECT_FALSE(over.line.options.messageFile);
-  EXPECT_EQ(over.line.options.postShape, PostShape::MsgType);
+  EXPECT_EQ(over.line.options.postFormat, "msgtype");
   EXPECT_EQ(over.line.options.maxTimeSeconds, 5);
   EXPECT_EQ(over.line.options.sectionPath, "/guoji");  // what the command line leaves alone
 
@@ -225,12 +227,26 @@ TEST(BriefingConfig, ProblemsNameTheFileAndLine) {
       {"town = a\ntwon = b\n", file + ":2: unknown key \"twon\""},
       {"# c\nconfig = other.conf\n", file + ":2: unknown key \"config\""},
       {"help = true\n", file + ":1: unknown key \"help\""},
-      {"news = sport\n", file + ":1: news must be guonei, guoji or finance, not \"sport\""},
-      {"\n\nprogress = maybe\n", file + ":3: progress must be true or false, not \"maybe\""},
+      {"news = sport\n", file + ":1: news must be guonei, guoji or finance"},
+      {"\n\nprogress = maybe\n", file + ":3: progress must be true or false"},
       {"town 北京\n", file + ":1: expected \"key = value\""},
       {"town = a\ntown = b\n", file + ":2: town is given twice (first on line 1)"},
-      {"message = a\nmessage-file = b\n", file + ": message and message-file exclude each other"},
-      {"town = \xB1\xB1\n", file + ":1: town is not UTF-8, or holds characters that UTF-8 lacks"},
+      {"message = a\nmessage-file = b\n",
+       file + ":2: message-file and message (line 1) exclude each other"},
+      {"secret-file = s\n\nsecret = x\n",
+       file + ":3: secret and secret-file (line 1) exclude each other"},
+      {"town = \xB1\xB1\n", file + ":1: town is not UTF-8"},
+      {"message-file = \xB1\xB1\n",
+       file + ":1: message-file is not UTF-8, or holds characters that UTF-8 lacks"},
+      // A careless line never has its value repeated: the line number and what was expected.
+      {"post: https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=SECRET\n",
+       file + ":1: expected \"key = value\""},
+      {"post https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=SECRET\n",
+       file + ":1: expected \"key = value\""},
+      {"post-format = https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=SECRET\n",
+       file + ":1: post-format must be one of " + FormatNames()},
+      {"news = https://api.telegram.org/bot123:SECRET/sendMessage\n",
+       file + ":1: news must be guonei, guoji or finance"},
       {"post = https://h/send?key=s3cr3t word\n",
        file + ":1: post must be an http or https URL in ASCII, without blanks"},
   };
@@ -238,9 +254,22 @@ TEST(BriefingConfig, ProblemsNameTheFileAndLine) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Configure({}, text).problem, problem);
   }
-  // A character that the locale's encoding lacks is refused rather than changed.
-  EXPECT_EQ(Configure({}, "town = 北京\n", LocaleEncoding("ISO-8859-1")).problem,
-            file + ":1: town is not UTF-8, or holds characters that ISO-8859-1 lacks");
+  // The file is UTF-8 whatever the locale: a town, a message and a secret stay UTF-8; a path is
+  // turned into the locale's encoding, and one the encoding cannot hold is refused.
+  for (const char* charset : {"ISO-8859-1", "GB18030"}) {
+    SCOPED_TRACE(charset);
+    const Configured utf8 = Configure(
+        {}, "town = 北京\nmessage = 早安☀️\nsecret = 密钥-ß\n", LocaleEncoding(charset));
+    ASSERT_FALSE(utf8.problem) << *utf8.problem;
+    EXPECT_EQ(utf8.line.options.town, "北京");
+    EXPECT_EQ(utf8.line.options.message, "早安☀️");
+    EXPECT_EQ(utf8.line.options.postSecret, "密钥-ß");
+  }
+  EXPECT_EQ(Configure({}, "message-file = 北京.txt\n", LocaleEncoding("ISO-8859-1")).problem,
+            file + ":1: message-file is not UTF-8, or holds characters that ISO-8859-1 lacks");
+  EXPECT_EQ(Configure({}, "message-file = 北京.txt\n", LocaleEncoding("GB18030"))
+                .line.options.messageFile,
+            "/home/u/.config/tovrenic/\xB1\xB1\xBE\xA9.txt");
 }
 
 // ---- The message and the locale's encoding ----------------------------------------------

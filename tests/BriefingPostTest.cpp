@@ -3,168 +3,10 @@
 // replies that count as delivered, the retries, the certificate check, the secret kept off
 // standard error; and the configuration file, --dry-run and --max-time around it.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "tests/BriefingPostFixture.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
-
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <nlohmann/json.hpp>
-
-#include "cli/Command.h"
-#include "net/RawServer.h"
-#include "net/TestAuthority.h"
-#include "net/TestServers.h"
-#include "text/TextConversion.h"
-
-namespace tovrenic {
+namespace tovrenic::posttest {
 namespace {
-
-using testnet::CertifiedServer;
-using testnet::TempDir;
-
-constexpr char kSecret[] = "s3cr3t-7f1c";
-constexpr char kSigningSecret[] = "SEC0a1b2c3d4e5f";
-
-// One page that holds every marker the fourteen fetches look for.
-Text EveryMarkerPage() {
-  Text page = Utf16StringToText(
-      u"<meta content=\"天气网（www.tianqi.com）北京天气预报\"><dd class=\"week\">星期五</dd>"
-      u"<p class=\"now\"><b>-2</b><i>℃</i></p><span><b>晴</b>-9 ~ 3℃</span>");
-  for (int n = 1; n <= 9; ++n) {
-    page += Text("<li><a href=\"/n?a=1&amp;a=2&pn=" + std::to_string(n) + "\" target=\"_blank\">H" +
-                 std::to_string(n) + "</a></li>");
-  }
-  return page;
-}
-
-Text AnswerEveryFetch(WebRequestCall& call, const RequestControl&) {
-  call.responseHeaders = Text("HTTP/1.1 200 OK\r\n\r\n");
-  call.statusCode = 200;
-  call.statusText = Text("200 OK");
-  static const Text page = EveryMarkerPage();
-  return page;
-}
-
-// The briefing as a post carries it.
-std::string WithLfLineEnds(std::string text) {
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.erase(at, 1);
-  }
-  return text;
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::vector<std::chrono::seconds> waits;
-  std::chrono::seconds waited{0};
-};
-
-class BriefingPost : public ::testing::Test {
- protected:
-  void SetUp() override {
-    authority.WritePem(dir.File("authority.pem"));
-    // Trusted for the post, in place of the system's authorities; the config folder is empty.
-    ::setenv("SSL_CERT_FILE", dir.File("authority.pem").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-  }
-  void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
-
-  CommandRun Command(std::vector<std::string> arguments) {
-    CommandRun run;
-    CommandContext context;
-    context.arguments = std::move(arguments);
-    context.write = [&run](Stream stream, std::string_view bytes) {
-      (stream == Stream::Output ? run.out : run.err) += bytes;
-      return true;
-    };
-    context.fetch = fetch;
-    // The post's clock moves on with its waits as if they had been slept.
-    context.post.wait = [&run](std::chrono::seconds pause) {
-      run.waits.push_back(pause);
-      run.waited += pause;
-    };
-    context.post.now = [&run] { return std::chrono::steady_clock::now() + run.waited; };
-    context.post.signingTime = signingTime;
-    context.drawPreview = draw;
-    run.status = RunCommand(context);
-    for (const char* secret : {kSecret, kSigningSecret}) {
-      EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
-      EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
-    }
-    return run;
-  }
-
-  TempDir dir;
-  testnet::TestAuthority authority;
-  RequestRoutine fetch = AnswerEveryFetch;
-  std::function<std::int64_t()> signingTime;
-  std::function<std::optional<std::string>(const Briefing&, std::string&)> draw;
-};
-
-std::string HookPath() {
-  return std::string("/cgi-bin/webhook/send?key=") + kSecret + "&debug=1";
-}
-
-TEST(BriefingPostTemplate, AProblemIsNamedBeforeAnythingIsFetched) {
-  const std::string templateText =
-      R"({ "msgtype": "markdown", "markdown": { "content": "# 早报\n{{briefing}}" }, "n": [1, true] })";
-  const std::pair<std::string, std::optional<std::string>> templates[] = {
-      {templateText, std::nullopt},
-      {R"(["{{briefing}}"])", std::nullopt},
-      {R"({"a": "{{briefing}}", )", "is not valid JSON (UTF-8)"},
-      {R"({"a": "briefing"})", "has no string that holds {{briefing}}"},
-      {R"({"{{briefing}}": 1})", "has no string that holds {{briefing}}"},
-      {R"({"a": "{{briefing}}", "b": "{{briefing}}"})", "holds {{briefing}} more than once"},
-  };
-  for (const auto& [text, problem] : templates) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(TemplateProblem(text), problem);
-  }
-}
-
-TEST(BriefingPostUrl, ShownWithHostAndPathTheQueryAsNamesOnlyAndNoPathToken) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"https://qyapi.example/cgi-bin/webhook/send?key=abc",
-       "https://qyapi.example/cgi-bin/webhook/send?key=…"},
-      {"https://oapi.example/robot/send?access_token=abc&timestamp=1&sign=x#frag",
-       "https://oapi.example/robot/send?access_token=…&timestamp=…&sign=…"},
-      {"https://user:pw@hook.example:8443/p?flag", "https://hook.example:8443/p?…"},
-      {"https://hook.example/send?S3CRETTOKEN1234&key%3Dabc", "https://hook.example/send?…&…"},
-      {"http://hook.example", "http://hook.example"},
-      {"https://hook.example/a#key=abc", "https://hook.example/a"},
-      // A token in the path is hidden too; ordinary path words stay.
-      {"https://open.example/open-apis/bot/v2/hook/0a1b2c3d-4e5f-6789-abcd-ef0123456789",
-       "https://open.example/open-apis/bot/v2/hook/…"},
-      {"https://hook.example/services/T0000/B0000/XXXXXXXXXXXXXXXX1234/x",
-       "https://hook.example/services/T0000/B0000/…/x"},
-      {"https://api.example/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw/sendMessage",
-       "https://api.example/…/sendMessage"},
-  };
-  for (const auto& [url, shown] : cases) EXPECT_EQ(ShownUrl(url), shown);
-
-  // What ShownUrl hides is hidden in other texts too, as a reply's message may quote it.
-  const std::string url =
-      "https://me:pa55word@hook.example/hook/0a1b2c3d4e5f67890a1b?key=abcdef&n=1&TOKENTOKEN";
-  EXPECT_EQ(
-      WithoutUrlSecrets("bad key abcdef for 0a1b2c3d4e5f67890a1b, TOKENTOKEN, pa55word; n=1", url),
-      "bad key … for …, …, …; n=1");
-}
 
 TEST_F(BriefingPost, RepliesDecideDeliveryTransientFailuresAreRetried) {
   struct Case {
@@ -388,84 +230,6 @@ TEST_F(BriefingPost, MaxTimeEndsADrippingFetchAndWritesTheBriefing) {
   EXPECT_EQ(hook.connections(), 0);
 }
 
-// HMAC-SHA256 and base64 as the platforms compute them, independently of the command's own.
-std::string SignatureOf(const std::string& key, const std::string& message) {
-  unsigned char digest[32];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
-  unsigned char base64[64] = {};
-  EVP_EncodeBlock(base64, digest, static_cast<int>(length));
-  return reinterpret_cast<const char*>(base64);
-}
-
-std::int64_t NowMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// A signed robot's receiver: DingTalk takes timestamp and sign in the query, Feishu in the body;
-// each refuses a signature that does not match its secret, or a timestamp an hour off its clock.
-class SignedRobot {
- public:
-  SignedRobot(testnet::TestAuthority& authority, std::string secret, bool feishu)
-      : server_(authority.Issue("IP:127.0.0.1")), secret_(std::move(secret)), feishu_(feishu) {
-    server_.server().Post("/hook", [this](const httplib::Request& request,
-                                          httplib::Response& response) {
-      std::string timestamp;
-      std::string sign;
-      if (feishu_) {
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_object() && body.contains("timestamp") && body.contains("sign")) {
-          timestamp = body["timestamp"].get<std::string>();
-          sign = body["sign"].get<std::string>();
-        }
-      } else {
-        timestamp = request.get_param_value("timestamp");
-        sign = request.get_param_value("sign");  // URL-decoded by the server
-      }
-      const std::string expected = feishu_ ? SignatureOf(timestamp + "\n" + secret_, "")
-                                           : SignatureOf(secret_, timestamp + "\n" + secret_);
-      std::int64_t milliseconds = timestamp.empty() ? 0 : std::stoll(timestamp);
-      if (feishu_) milliseconds *= 1000;
-      const bool inTime = std::llabs(milliseconds - NowMilliseconds()) < 3600 * 1000;
-      std::lock_guard lock(mutex_);
-      signatures_.push_back(sign);
-      const bool fail = failFirst_ > 0;
-      if (fail) --failFirst_;
-      if (fail) {
-        response.status = 500;
-      } else if (sign.empty() || sign != expected || !inTime) {
-        response.set_content(
-            feishu_
-                ? R"({"code":19021,"msg":"sign match fail or timestamp is not within one hour from current time"})"
-                : R"({"errcode":310000,"errmsg":"sign not match"})",
-            "application/json");
-      } else {
-        response.set_content(feishu_ ? R"({"code":0,"msg":"success"})" : R"({"errcode":0})",
-                             "application/json");
-      }
-    });
-    server_.Start();
-  }
-
-  std::string Url() const { return server_.Url("/hook?access_token=" + std::string(kSecret)); }
-  void FailFirst(int count) { failFirst_ = count; }
-  std::vector<std::string> signatures() const {
-    std::lock_guard lock(mutex_);
-    return signatures_;
-  }
-
- private:
-  CertifiedServer server_;
-  std::string secret_;
-  bool feishu_;
-  mutable std::mutex mutex_;
-  int failFirst_ = 0;
-  std::vector<std::string> signatures_;
-};
-
 TEST_F(BriefingPost, SignedRobotsGetAFreshSignatureOnEveryAttempt) {
   std::int64_t attempts = 0;
   signingTime = [&attempts] { return NowMilliseconds() + 1000 * attempts++; };
@@ -611,45 +375,6 @@ TEST_F(BriefingPost, EachPlatformsMessageArrivesAndItsReplyCountsAsDelivered) {
     EXPECT_EQ(text, WithLfLineEnds(run.out));
   }
 }
-
-// A receiver of several robots, each by its path, that records the text each was sent; /bad
-// refuses every post.
-class GroupReceiver {
- public:
-  explicit GroupReceiver(testnet::TestAuthority& authority)
-      : server_(authority.Issue("IP:127.0.0.1")) {
-    server_.server().Post(
-        R"(/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
-          const std::string path = request.matches[1];
-          if (path == "bad") {
-            response.set_content(R"({"errcode":93000,"errmsg":"invalid webhook url"})",
-                                 "application/json");
-            return;
-          }
-          const auto body = nlohmann::json::parse(request.body);
-          std::lock_guard lock(mutex_);
-          texts_[path] += body.contains("text") && body["text"].is_object()
-                              ? body["text"]["content"].get<std::string>()
-                              : body["content"]["text"].get<std::string>();
-          response.set_content(R"({"errcode":0,"code":0})", "application/json");
-        });
-    server_.Start();
-  }
-
-  std::string Url(const std::string& path) const {
-    return server_.Url("/" + path + "?key=" + std::string(kSecret));
-  }
-  std::map<std::string, std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-  std::size_t requests() const { return server_.requests().size(); }
-
- private:
-  CertifiedServer server_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string> texts_;
-};
 
 // The preview is drawn by the front end (here a stand-in that writes the daily message into its
 // "picture"), written to --image, and posted as WeCom's picture message: its base64 and MD5.
@@ -907,7 +632,16 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"[post a]\n" + url + "colour = red\n",
        ":3: unknown key \"colour\" in a [post] section (it takes url, secret, secret-file, "
-       "format, town, news, message, message-file and image)"},
+       "format, mention, town, news, message, message-file and image)"},
+      // One rule for keys that exclude each other, at the top and in a section.
+      {"[post a]\n" + url + "secret = x\nsecret-file = s\n",
+       ":4: secret-file and secret (line 3) exclude each other"},
+      {"[post a]\n" + url + "message-file = m\n\nmessage = hi\n",
+       ":5: message and message-file (line 3) exclude each other"},
+      {"[post a]\nurl: https://127.0.0.1:1/x?key=SECRETKEY\n", ":2: expected \"key = value\""},
+      {"[post a]\nurl https://127.0.0.1:1/x?key=SECRETKEY\n", ":2: expected \"key = value\""},
+      {"[post a]\n" + url + "format = https://127.0.0.1:1/x?key=SECRETKEY\n",
+       ":3: format must be one of "},
       {"[alert]\n" + url + "town = 北京\n", ":3: unknown key \"town\" in [alert]"},
       {"[post a]\nformat = wecom\n", ":1: [post a] has no url"},
       {"[post a]\n" + url + "[post a]\n" + url, ":3: the section [post a] is given twice"},
@@ -927,8 +661,9 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
     const CommandRun run = Command({"--config", config});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("SECRETKEY"), std::string::npos) << run.err;
   }
 }
 
 }  // namespace
-}  // namespace tovrenic
+}  // namespace tovrenic::posttest

@@ -177,11 +177,11 @@ done <<'CASES'
 unknown option --bogus|--bogus
 unknown option -t|-t 北京
 unexpected argument "北京"|北京
---news must be guonei, guoji or finance, not "sport"|--news sport
+--news must be guonei, guoji or finance|--news sport
 --town needs a value|--town
 --message and --message-file exclude each other|--message hi --message-file "$work/message.txt"
 --town is given twice|--town 北京 --town 上海
---encoding must be gbk or utf-8, not "latin1"|--encoding latin1
+--encoding must be gbk or utf-8|--encoding latin1
 cannot read the message file /nonexistent: No such file or directory|--message-file /nonexistent
 the town is not valid UTF-8 text|--town $'\xb1\xb1'
 CASES

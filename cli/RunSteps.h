@@ -1,0 +1,34 @@
+#pragma once
+
+// The steps of a run between its plan and its exit status: every group prepared before anything
+// is fetched, and every group's post with the alert after the fetches.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/ErrorStream.h"
+#include "cli/Groups.h"
+#include "cli/Shown.h"
+
+namespace tovrenic {
+
+// Every group's and the alert's secret file and template read, destination made and checked,
+// and briefing request prepared (into requests, one a group); no output that is an input or
+// another output; every secret of the run added to secrets. A problem for the usage message, or
+// nothing; warnings for standard error either way.
+std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan& plan,
+                                         const std::string& configPath,
+                                         std::vector<BriefingRequest>& requests,
+                                         SecretList& secrets, std::vector<std::string>& warnings);
+
+// Each group's picture and post (or with --dry-run what each would post, on standard output),
+// then the alert when the run went wrong. The exit status the posts and pictures call for (the
+// lowest), or nothing.
+std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan,
+                              const std::vector<BriefingRun>& runs,
+                              const std::vector<FetchRecord>& fetches, ErrorStream& errors,
+                              const SecretList& secrets);
+
+}  // namespace tovrenic
