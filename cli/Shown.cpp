@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::string_view kEllipsis = "…";
 
+// A URL of hundreds of parameters still leaves room in a line for why its post failed.
+constexpr std::size_t kLongestShownUrl = 300;
+
+// No run of this many characters of a secret is ever shown.
+constexpr std::size_t kShownPiece = 8;
+
 // Pieces this short are no secret and could stand in a text by chance.
 constexpr std::size_t kShortestUrlSecret = 6;
 
@@ -120,7 +126,7 @@ std::pair<std::string, std::size_t> ShownCharacter(std::string_view text, bool k
 }  // namespace
 
 std::string ShownUrl(std::string_view url, const Platform* platform) {
-  return ViewOf(url, platform).shown;
+  return Shown(ViewOf(url, platform).shown, SecretList(), kLongestShownUrl);
 }
 
 void SecretList::AddUrl(std::string_view url, const Platform* platform) {
@@ -146,6 +152,28 @@ std::string SecretList::Hidden(std::string text) const {
     for (std::size_t at = text.find(secret); at != std::string::npos;
          at = text.find(secret, at + kEllipsis.size())) {
       text.replace(at, secret.size(), kEllipsis);
+    }
+    // A piece of a longer secret (a key cut short, or with a character changed) is hidden as well:
+    // every run of kShownPiece or more characters that the secret holds.
+    if (secret.size() < kShownPiece) continue;
+    for (std::size_t from = 0; from + kShownPiece <= secret.size(); ++from) {
+      const std::string_view piece = std::string_view(secret).substr(from, kShownPiece);
+      for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
+        std::size_t start = at;
+        std::size_t first = from;
+        while (start > 0 && first > 0 && text[start - 1] == secret[first - 1]) {
+          --start;
+          --first;
+        }
+        std::size_t end = at + kShownPiece;
+        std::size_t last = from + kShownPiece;
+        while (end < text.size() && last < secret.size() && text[end] == secret[last]) {
+          ++end;
+          ++last;
+        }
+        text.replace(start, end - start, kEllipsis);
+        at = start + kEllipsis.size();
+      }
     }
   }
   return text;

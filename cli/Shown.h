@@ -16,8 +16,8 @@ namespace tovrenic {
 
 // The URL as it may be shown: scheme, host and port, the path with each secret segment as "…",
 // and each query parameter as its name and "=…" (one without a "=" as "…"), e.g.
-// https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=…. "(the URL)" for what is no URL. The
-// platform decides which segments are secret; by default the URL's own.
+// https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=…, cut at 300 bytes. "(the URL)" for what
+// is no URL. The platform decides which segments are secret; by default the URL's own.
 std::string ShownUrl(std::string_view url, const Platform* platform = nullptr);
 
 // Everything a run must never show.
@@ -28,7 +28,7 @@ class SecretList {
   // A signing secret, hidden whatever its length.
   void Add(std::string_view secret);
 
-  // The text with each secret replaced by "…".
+  // The text with each secret, and each run of eight or more characters of one, replaced by "…".
   std::string Hidden(std::string text) const;
 
  private:

@@ -515,6 +515,10 @@ TEST(BriefingShown, UrlsShowHostAndPathTheQueryAsNamesAndNoSecretSegment) {
   EXPECT_EQ(secrets.Hidden("bad key abcdef for 0a1b2c3d4e5f67890a1b, TOKENTOKEN, pa55word; n=1, "
                            "a+b+c+d, SEC"),
             "bad key … for …, …, …; n=1, …, …");
+  // Eight characters of a secret or more are hidden wherever they stand: a key cut short, or
+  // with a character changed.
+  EXPECT_EQ(secrets.Hidden("key=0a1b2c3d4e5f..., key=0a1b2c3$4e5f67890a1b, 0a1b2c3"),
+            "key=…..., key=0a1b2c3$…, 0a1b2c3");
 }
 
 TEST(BriefingShown, TextFromOutsideIsEscapedBoundedAndHiddenBeforeItIsCut) {

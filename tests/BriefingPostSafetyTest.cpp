@@ -18,10 +18,10 @@ class HostileRobots {
 
   void On(const std::string& path, Answer answer) { answers_[path] = std::move(answer); }
   void Start() {
-    server_.server().Post(R"(/(\w+))", [this](const httplib::Request& request,
-                                               httplib::Response& response) {
-      answers_.at(request.matches[1])(response);
-    });
+    server_.server().Post(R"(/(\w+))",
+                          [this](const httplib::Request& request, httplib::Response& response) {
+                            answers_.at(request.matches[1])(response);
+                          });
     server_.Start();
   }
   std::string Url(const std::string& path, const std::string& key) const {
@@ -59,8 +59,8 @@ constexpr char kKey[] = "0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d";
 // anything is fetched.
 TEST_F(BriefingPost, ADeeplyNestedReplyOrTemplateEndsNothingButItsOwnPost) {
   HostileRobots robots(authority);
-  robots.On("deep", Replying(R"({"errcode":)" + std::string(20000, '[') +
-                             std::string(20000, ']') + "}"));
+  robots.On("deep",
+            Replying(R"({"errcode":)" + std::string(20000, '[') + std::string(20000, ']') + "}"));
   robots.On("good", Replying(R"({"errcode":0})"));
   robots.On("alert", Replying(R"({"errcode":0})"));
   robots.Start();
@@ -78,18 +78,16 @@ TEST_F(BriefingPost, ADeeplyNestedReplyOrTemplateEndsNothingButItsOwnPost) {
   EXPECT_EQ(robots.To("good").size(), 1u);
   const auto alert = robots.To("alert");
   ASSERT_EQ(alert.size(), 1u);
-  EXPECT_NE(WeComText(alert[0]).find("[post deep] the briefing was not posted"),
-            std::string::npos);
+  EXPECT_NE(WeComText(alert[0]).find("[post deep] the briefing was not posted"), std::string::npos);
 
-  WriteFile(dir.File("deep.json"),
-            "{\"a\":" + std::string(300000, '[') + "\"{{briefing}}\"" + std::string(300000, ']') +
-                "}");
-  const CommandRun deep = Command({"--post", robots.Url("good", kKey), "--post-format",
-                                   "template:" + dir.File("deep.json")});
+  WriteFile(dir.File("deep.json"), "{\"a\":" + std::string(300000, '[') + "\"{{briefing}}\"" +
+                                       std::string(300000, ']') + "}");
+  const CommandRun deep = Command(
+      {"--post", robots.Url("good", kKey), "--post-format", "template:" + dir.File("deep.json")});
   EXPECT_EQ(deep.status, 2);
-  EXPECT_NE(deep.err.find("the post template " + dir.File("deep.json") +
-                          " nests deeper than 64 levels"),
-            std::string::npos)
+  EXPECT_NE(
+      deep.err.find("the post template " + dir.File("deep.json") + " nests deeper than 64 levels"),
+      std::string::npos)
       << deep.err;
   EXPECT_EQ(fetches, 14);  // the first run's alone
 }
@@ -107,8 +105,8 @@ TEST_F(BriefingPost, AReplyQuotingTheKeyNearTheCutShowsNoPieceOfIt) {
   robots.Start();
   std::string config;
   for (int at = 470; at <= 500; at += 6) {
-    config += "[post q" + std::to_string(at) + "]\nurl = " +
-              robots.Url("quote" + std::to_string(at), kKey) + "\nformat = wecom\n";
+    config += "[post q" + std::to_string(at) +
+              "]\nurl = " + robots.Url("quote" + std::to_string(at), kKey) + "\nformat = wecom\n";
   }
   config += "[alert]\nurl = " + robots.Url("alert", "alert-key-7e6d5c4b3a29") + "\n";
   WriteFile(dir.File("quote.conf"), config);
@@ -256,19 +254,26 @@ TEST_F(BriefingPost, NoOutputOverwritesAnInputOrAnotherOutput) {
     std::string problem;
   };
   const Case cases[] = {
-      {"[post a]\n" + url + "image = briefing.conf\n", {},
+      {"[post a]\n" + url + "image = briefing.conf\n",
+       {},
        "[post a] image " + config + " is the configuration file " + config +
            ": writing it would destroy it"},
-      {"[post a]\n" + url + "image = link.png\n", {},
+      {"[post a]\n" + url + "image = link.png\n",
+       {},
        "[post a] image " + dir.File("link.png") + " is the configuration file " + config},
-      {"[post a]\n" + url + "image = p.png\n[post b]\n" + url + "image = ./p.png\n", {},
+      {"[post a]\n" + url + "image = p.png\n[post b]\n" + url + "image = ./p.png\n",
+       {},
        "[post a] image " + dir.File("p.png") + " is [post b] image " + dir.File("./p.png") +
            ": each would overwrite the other"},
-      {"message-file = message.txt\n", {"--output", dir.File("message.txt")},
+      {"message-file = message.txt\n",
+       {"--output", dir.File("message.txt")},
        "the output " + dir.File("message.txt") + " is the message file"},
-      {"town = 北京\n", {"--output", dir.File("out.txt"), "--image", dir.File("out.txt")},
+      {"town = 北京\n",
+       {"--output", dir.File("out.txt"), "--image", dir.File("out.txt")},
        "the image " + dir.File("out.txt") + " is the output " + dir.File("out.txt")},
-      {"town = 北京\n", {"--output", config}, "the output " + config + " is the configuration file"},
+      {"town = 北京\n",
+       {"--output", config},
+       "the output " + config + " is the configuration file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -317,7 +322,8 @@ TEST_F(BriefingPost, TooManyRequestsBeyondTheTimeLeftEndThePostAtOnce) {
     if (!retryAfter.empty()) response.set_header("Retry-After", retryAfter);
   });
   server.Start();
-  const CommandRun day = Command({"--max-time", "60", "--post", server.Url("/hook?key=KEY1234567")});
+  const CommandRun day =
+      Command({"--max-time", "60", "--post", server.Url("/hook?key=KEY1234567")});
   EXPECT_EQ(day.status, 5);
   EXPECT_TRUE(day.waits.empty());
   EXPECT_NE(day.err.find(": 429 Too Many Requests (too many requests); the platform asked to "

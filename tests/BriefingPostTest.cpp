@@ -665,5 +665,132 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
   }
 }
 
+// Whom a post mentions, as each platform takes it: in the first message alone; a platform that
+// mentions no one says so before anything is fetched.
+TEST_F(BriefingPost, AMentionReachesTheRobotAsItsPlatformWritesIt) {
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  server.server().Post("/hook", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"errcode":0})", "application/json");
+  });
+  server.Start();
+  const std::string url = server.Url("/hook?access_token=" + std::string(kSecret));
+  const CommandRun run = Command({"--message", "早安", "--mention", "13800000000, all",
+                                  "--post-format", "dingtalk", "--post", url});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(server.requests().size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(server.requests().front().body);
+  EXPECT_EQ(body["at"], nlohmann::json::parse(R"({"atMobiles":["13800000000"],"isAtAll":true})"));
+  EXPECT_TRUE(body["text"]["content"].get<std::string>().ends_with("早安\n@13800000000"));
+
+  const std::string config = dir.File("mention.conf");
+  WriteFile(config, "mention = all\n[post a]\nurl = " + url + "\nformat = wecom\n");
+  ::chmod(config.c_str(), 0600);
+  EXPECT_EQ(Command({"--config", config}).status, 0);
+  EXPECT_EQ(nlohmann::json::parse(server.requests().back().body)["text"]["mentioned_list"],
+            nlohmann::json::parse(R"(["@all"])"));
+
+  WriteFile(config, "[post a]\nurl = " + url + "\nformat = slack\nmention = all\n");
+  const CommandRun slack = Command({"--config", config});
+  EXPECT_EQ(slack.status, 2);
+  EXPECT_NE(slack.err.find("[post a] Slack's robots take no mentions: leave mention out"),
+            std::string::npos)
+      << slack.err;
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// Where the platform takes a picture, an image posts the preview after the text, and the
+// picture's format posts it alone: Telegram's sendPhoto, a file of Discord's message, ntfy's
+// attachment, WeCom's picture message.
+TEST_F(BriefingPost, ThePictureGoesWhereThePlatformTakesOne) {
+  draw = [](const Briefing&, std::string&) -> std::optional<std::string> {
+    return std::string("\x89PNG\r\n\x1a\n\0picture", 16);
+  };
+  const std::string png("\x89PNG\r\n\x1a\n\0picture", 16);
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  std::vector<std::string> got;  // what arrived, in order
+  const auto record = [&got](const httplib::Request& request, httplib::Response& response) {
+    std::string what = request.method + " " + request.path + ": ";
+    if (request.has_file("photo")) {
+      what += "photo " + request.get_file_value("photo").filename + " " +
+              request.get_file_value("chat_id").content + " " +
+              request.get_file_value("photo").content;
+    } else if (request.has_file("files[0]")) {
+      what += "file " + request.get_file_value("files[0]").content_type + " " +
+              request.get_file_value("files[0]").content;
+    } else if (request.has_header("Filename")) {
+      what += "attachment " + request.get_header_value("Filename") + " " + request.body;
+    } else {
+      what += "text";
+    }
+    got.push_back(what);
+    response.status = request.path.find("discord") != std::string::npos ? 204 : 200;
+    response.set_content(R"({"ok":true,"errcode":0})", "application/json");
+  };
+  server.server().Post(R"(/.*)", record);
+  server.server().Put(R"(/.*)", record);
+  server.Start();
+  const std::string image = dir.File("preview.png");
+  struct Case {
+    std::string format;
+    std::string path;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"telegram",
+       "/bot1:AAH0secret/sendMessage?chat_id=-1001",
+       {"POST /bot1:AAH0secret/sendMessage: text",
+        "POST /bot1:AAH0secret/sendPhoto: photo briefing.png -1001 " + png}},
+      {"telegram-image",
+       "/bot1:AAH0secret/sendMessage?chat_id=-1001",
+       {"POST /bot1:AAH0secret/sendPhoto: photo briefing.png -1001 " + png}},
+      {"discord",
+       "/discord/1/token",
+       {"POST /discord/1/token: text", "POST /discord/1/token: file image/png " + png}},
+      {"ntfy", "/topic", {"POST /topic: text", "PUT /topic: attachment briefing.png " + png}},
+      {"ntfy-image", "/topic", {"PUT /topic: attachment briefing.png " + png}},
+      {"wecom", "/wecom?key=k", {"POST /wecom: text", "POST /wecom: text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    got.clear();
+    std::vector<std::string> arguments = {"--post-format", c.format, "--post", server.Url(c.path)};
+    if (!c.format.ends_with("-image")) arguments.insert(arguments.end(), {"--image", image});
+    const CommandRun run = Command(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(got, c.expected);
+    if (c.expected.size() == 2) {
+      EXPECT_NE(run.err.find("posted the picture to "), std::string::npos) << run.err;
+    }
+  }
+}
+
+// The daily message keeps every character in a post, where the briefing (GBK) has "?" for each
+// one GBK lacks; the weather and news blocks stay as the pages gave them.
+TEST_F(BriefingPost, APostCarriesTheMessageAsTyped) {
+  CertifiedServer server(authority.Issue("IP:127.0.0.1"));
+  server.server().Post("/cgi-bin/webhook/send",
+                       [](const httplib::Request&, httplib::Response& response) {
+                         response.set_content(R"({"errcode":0})", "application/json");
+                       });
+  server.Start();
+  WriteFile(dir.File("message.txt"), "早安😀\r\n加油☀️");
+  for (const std::vector<std::string>& message :
+       std::vector<std::vector<std::string>>{{"--message", "早安😀\n加油☀️"},
+                                             {"--message-file", dir.File("message.txt")}}) {
+    SCOPED_TRACE(message.front());
+    std::vector<std::string> arguments = {"--encoding", "utf-8",  "--post-format",
+                                          "wecom",      "--post", server.Url(HookPath())};
+    arguments.insert(arguments.end(), message.begin(), message.end());
+    const CommandRun run = Command(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string head = run.out.substr(0, run.out.find("每日寄语\r\n") + 14);
+    // ☀️ is ☀ and an invisible variation selector, which the conversion leaves out.
+    EXPECT_EQ(run.out.substr(head.size()), "早安?\r\n加油?");
+    const std::string posted =
+        nlohmann::json::parse(server.requests().back().body)["text"]["content"].get<std::string>();
+    EXPECT_EQ(posted, WithLfLineEnds(head) + "早安😀\n加油☀️");
+  }
+}
+
 }  // namespace
 }  // namespace tovrenic::posttest

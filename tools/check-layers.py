@@ -36,7 +36,7 @@ SYSTEM = re.compile(r"^\s*#\s*include\s*(<[^>]+>)", re.M)
 def main():
     problems = []
     for layer, allowed in MAY_INCLUDE.items():
-        for path in sorted((ROOT / layer).glob("*.[ch]*")):
+        for path in sorted((ROOT / layer).rglob("*.[ch]*")):
             text = path.read_text(encoding="utf-8")
             name = path.relative_to(ROOT)
             for folder in OURS.findall(text):

@@ -21,9 +21,12 @@ seconds=${1:-}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: tools/fuzz.sh [-j JOBS] SECONDS [TARGET...]" >&2; exit 2; }
 shift
 targets=("$@")
+# Every fuzz/NameFuzzer.cpp is the target fuzz_name (RegexObjectFuzzer.cpp: fuzz_regex_object).
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(fuzz_text_primitives fuzz_request_headers fuzz_response_decoding fuzz_regex_object
-           fuzz_pinyin)
+  for source in fuzz/*Fuzzer.cpp; do
+    name=$(basename "$source" Fuzzer.cpp | sed 's/\([a-z0-9]\)\([A-Z]\)/\1_\2/g' | tr '[:upper:]' '[:lower:]')
+    targets+=("fuzz_$name")
+  done
 fi
 
 build=${TOVRENIC_BUILD_ROOT:-build}/fuzz
