@@ -96,6 +96,31 @@ bool WriteBriefing(const CommandContext& context, const BriefingOptions& options
   return true;
 }
 
+// Every group's briefing, each town's and news section's fetches made once, each fetch's line on
+// standard error. --max-time bounds all fetches together: past it the fetch under way gives up
+// and the rest are not made.
+std::vector<BriefingRun> FetchAll(const CommandContext& context, const BriefingOptions& options,
+                                  const std::vector<BriefingRequest>& requests, ErrorStream& errors,
+                                  std::vector<FetchRecord>& fetches) {
+  std::optional<CancelToken> deadline;
+  if (options.maxTimeSeconds > 0) {
+    deadline.emplace(CancelToken::Clock::now() + std::chrono::seconds(options.maxTimeSeconds));
+  }
+  Fetching fetching;
+  fetching.request = context.fetch;
+  fetching.control.cancel = deadline ? &*deadline : nullptr;
+  fetching.events.started = [&](int number, const Text& url) {
+    errors.FetchStarted(number, kBriefingFetches, url);
+  };
+  fetching.events.finished = [&](const FetchRecord& fetch) {
+    fetches.push_back(fetch);
+    errors.Line(TextToUtf8(DiagnosticLine(fetch)));
+  };
+  std::vector<BriefingRun> runs = RunBriefings(requests, fetching);
+  errors.Wipe();
+  return runs;
+}
+
 }  // namespace
 
 int RunCommand(const CommandContext& context) {
@@ -132,25 +157,8 @@ int RunCommand(const CommandContext& context) {
   ErrorStream errors(context.write, context.locale, options.progress || context.errorIsTerminal,
                      secrets);
   for (const std::string& warning : warnings) errors.Line("tovrenic-briefing: warning: " + warning);
-  // --max-time bounds all fetches together: past it the fetch under way gives up and the rest
-  // are not made.
-  std::optional<CancelToken> deadline;
-  if (options.maxTimeSeconds > 0) {
-    deadline.emplace(CancelToken::Clock::now() + std::chrono::seconds(options.maxTimeSeconds));
-  }
-  Fetching fetching;
-  fetching.request = context.fetch;
-  fetching.control.cancel = deadline ? &*deadline : nullptr;
-  fetching.events.started = [&](int number, const Text& url) {
-    errors.FetchStarted(number, kBriefingFetches, url);
-  };
   std::vector<FetchRecord> fetches;  // each made once, whatever the groups that use it
-  fetching.events.finished = [&](const FetchRecord& fetch) {
-    fetches.push_back(fetch);
-    errors.Line(TextToUtf8(DiagnosticLine(fetch)));
-  };
-  const std::vector<BriefingRun> runs = RunBriefings(requests, fetching);
-  errors.Wipe();
+  const std::vector<BriefingRun> runs = FetchAll(context, options, requests, errors, fetches);
 
   bool written = true;
   if (!plan.sections) {

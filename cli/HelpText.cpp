@@ -157,6 +157,28 @@ std::string OptionsHelp() {
   return help;
 }
 
+namespace {
+
+// The formats and where a post's secrets travel.
+std::string PostingHelp() {
+  return "Formats (post-format; format in a section), by platform and webhook URL:\n" +
+         FormatsHelp() +
+         "  auto, the default, is the URL's platform's text message (msgtype for a URL\n"
+         "  the command does not know). A briefing longer than a message holds goes in\n"
+         "  parts, cut at line ends.\n"
+         "\n"
+         "Where a post's secrets travel:\n"
+         "  A plain http:// URL of a platform's host, or of a signed robot, is refused:\n"
+         "  its key or signature would cross the network unencrypted. Any other http://\n"
+         "  URL gets a warning. Addresses of this machine (127.0.0.0/8, [::1], localhost)\n"
+         "  may be http. Nothing a run prints, posts to the alert or shows in the dry run\n"
+         "  holds a secret: replies are shown with their control characters escaped, and\n"
+         "  no problem with the configuration repeats a value.\n"
+         "\n";
+}
+
+}  // namespace
+
 std::string HelpText() {
   // One usage line, as help2man reads it for the man page's synopsis; the options follow.
   return "Usage: " + std::string(kProgram) +
@@ -175,28 +197,14 @@ std::string HelpText() {
          OptionsHelp() +
          "\n"
          "TOWN, TEXT and the message file are read in the locale's encoding (UTF-8 in\n"
-         "the C locale). Standard error gets one line per fetch: the URL, the status or\n"
-         "the failure text, the bytes received, and the fields that came out empty with\n"
-         "the marker the page lacked, or that were cut at 1 MiB. A post adds a line per\n"
-         "attempt; the webhook URL shows there only as its host and path, its query as\n"
-         "key=… and a token in its path as ….\n"
-         "\n"
-         "Formats (post-format; format in a section), by platform and webhook URL:\n" +
-         FormatsHelp() +
-         "  auto, the default, is the URL's platform's text message (msgtype for a URL\n"
-         "  the command does not know). A briefing longer than a message holds goes in\n"
-         "  parts, cut at line ends.\n"
-         "\n"
-         "Where a post's secrets travel:\n"
-         "  A plain http:// URL of a platform's host, or of a signed robot, is refused:\n"
-         "  its key or signature would cross the network unencrypted. Any other http://\n"
-         "  URL gets a warning. Addresses of this machine (127.0.0.0/8, [::1], localhost)\n"
-         "  may be http. Nothing a run prints, posts to the alert or shows in the dry run\n"
-         "  holds a secret: replies are shown with their control characters escaped, and\n"
-         "  no problem with the configuration repeats a value.\n"
-         "\n"
-         "Configuration file:\n" +
-         ConfigFileLocationHelp() +
+         "the C locale); the configuration file is UTF-8 whatever the locale. A post\n"
+         "carries the message as typed, the characters GBK lacks too. Standard error gets\n"
+         "one line per fetch: the URL, the status or the failure text, the bytes received,\n"
+         "and the fields that came out empty with the marker the page lacked, or that\n"
+         "were cut at 1 MiB. A post adds a line per attempt; the webhook URL shows there\n"
+         "only as its host and path, its query as key=… and a secret in its path as ….\n"
+         "\n" +
+         PostingHelp() + "Configuration file:\n" + ConfigFileLocationHelp() +
          "  \"key = value\" a line, the key named as the long option (\"town = 北京\",\n"
          "  \"dry-run = true\"), UTF-8, lines starting with # are comments. Relative paths\n"
          "  count from the file's folder. The command line overrides the file. A default\n"

@@ -121,6 +121,40 @@ PostVerdict Verdict(bool delivered, std::string reason) {
   return verdict;
 }
 
+// A 2xx reply that is no "too many requests", as the platform's rule reads it.
+PostVerdict JudgeSuccess(const Platform& platform, const WebRequestCall& call, const Reply& reply,
+                         const std::string& status, const std::string& said,
+                         const std::string& withCode) {
+  const ReplyRule& rule = platform.reply;
+  const std::string notTheReply =
+      status + ", not the reply " + std::string(platform.name) + " gives";
+  if (reply.tooDeep) {
+    return Verdict(false, notTheReply + " (JSON nested deeper than " +
+                              std::to_string(kReplyDepthLimit) + " levels)");
+  }
+  switch (rule.kind) {
+    case ReplyKind::Code:
+      if (reply.code == nullptr) {
+        return rule.codeRequired
+                   ? Verdict(false, notTheReply + " (no " + std::string(rule.codeName) + ")")
+                   : Verdict(true, status);
+      }
+      return IsInteger(reply.code, 0) ? Verdict(true, status) : Verdict(false, withCode);
+    case ReplyKind::PlainOk:
+      if (PlainReply(call.responseBytes.view()) == "ok") return Verdict(true, status);
+      return Verdict(false, reply.message.empty() ? notTheReply + " (no \"ok\")" : status + said);
+    case ReplyKind::OkTrue: {
+      if (!reply.json.is_object()) return Verdict(false, notTheReply + " (no \"ok\")");
+      const auto ok = reply.json.find("ok");
+      return ok != reply.json.end() && *ok == true ? Verdict(true, status)
+                                                   : Verdict(false, status + said);
+    }
+    case ReplyKind::Status:
+      break;
+  }
+  return Verdict(true, status);
+}
+
 }  // namespace
 
 PostVerdict JudgeReply(const Destination& destination, const WebRequestCall& call,
@@ -166,32 +200,7 @@ PostVerdict JudgeReply(const Destination& destination, const WebRequestCall& cal
     verdict.retry = code >= 500;
     return verdict;
   }
-  const std::string notTheReply =
-      status + ", not the reply " + std::string(platform.name) + " gives";
-  if (reply.tooDeep) {
-    return Verdict(false, notTheReply + " (JSON nested deeper than " +
-                              std::to_string(kReplyDepthLimit) + " levels)");
-  }
-  switch (rule.kind) {
-    case ReplyKind::Code:
-      if (reply.code == nullptr) {
-        return rule.codeRequired ? Verdict(false, notTheReply + " (no " + codeName + ")")
-                                 : Verdict(true, status);
-      }
-      return IsInteger(reply.code, 0) ? Verdict(true, status) : Verdict(false, withCode);
-    case ReplyKind::PlainOk:
-      if (PlainReply(call.responseBytes.view()) == "ok") return Verdict(true, status);
-      return Verdict(false, reply.message.empty() ? notTheReply + " (no \"ok\")" : status + said);
-    case ReplyKind::OkTrue: {
-      if (!reply.json.is_object()) return Verdict(false, notTheReply + " (no \"ok\")");
-      const auto ok = reply.json.find("ok");
-      return ok != reply.json.end() && *ok == true ? Verdict(true, status)
-                                                   : Verdict(false, status + said);
-    }
-    case ReplyKind::Status:
-      break;
-  }
-  return Verdict(true, status);
+  return JudgeSuccess(platform, call, reply, status, said, withCode);
 }
 
 }  // namespace tovrenic
