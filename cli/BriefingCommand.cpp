@@ -87,6 +87,15 @@ std::string PostText(const Briefing& briefing, const std::optional<std::string>&
          TextToUtf8(kDailyMessageHeader) + *messageUtf8;
 }
 
+int FirstStatus(int a, int b) {
+  constexpr int kOrder[] = {kNotWritten, kTooLate,          kPostFailed,  kTimeRanOut,
+                            kBadUsage,   kEveryFetchFailed, kFieldsEmpty, kAllFieldsFound};
+  for (const int status : kOrder) {
+    if (a == status || b == status) return status;
+  }
+  return a;
+}
+
 bool EveryFetchFailed(const BriefingRun& run) {
   for (const FetchRecord& record : run.fetches) {
     if (!record.failed) return false;

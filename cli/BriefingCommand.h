@@ -16,8 +16,8 @@
 
 namespace tovrenic {
 
-// Exit statuses of tovrenic-briefing. When several apply, the first of kNotWritten,
-// kPostFailed, kTimeRanOut, kEveryFetchFailed and kFieldsEmpty is given.
+// Exit statuses of tovrenic-briefing. When several apply, the first of kNotWritten, kTooLate,
+// kPostFailed, kTimeRanOut, kEveryFetchFailed and kFieldsEmpty is given (FirstStatus).
 inline constexpr int kAllFieldsFound = 0;
 inline constexpr int kNotWritten = 1;
 inline constexpr int kBadUsage = 2;
@@ -25,6 +25,10 @@ inline constexpr int kFieldsEmpty = 3;  // or cut at the field limit
 inline constexpr int kEveryFetchFailed = 4;
 inline constexpr int kPostFailed = 5;
 inline constexpr int kTimeRanOut = 6;
+inline constexpr int kTooLate = 7;  // the run started after a group's deadline
+
+// Of two exit statuses, the one given when both apply.
+int FirstStatus(int a, int b);
 
 // A daily message, a configuration file and a post template are small: a larger one is refused
 // rather than read without end (/dev/zero, a runaway pipe).

@@ -8,6 +8,7 @@
 #include "cli/ErrorStream.h"
 #include "cli/Groups.h"
 #include "cli/InputFile.h"
+#include "cli/Morning.h"
 #include "cli/RunSteps.h"
 #include "report/ReportFile.h"
 
@@ -18,8 +19,8 @@ int BadUsage(const CommandContext& context, const std::string& problem,
              const SecretList& secrets = {}) {
   context.write(
       Stream::Error,
-      context.locale.FromUtf8("tovrenic-briefing: " + Shown(problem, secrets, kLongestLine) + "\n" +
-                              UsageText() + "Run tovrenic-briefing --help for more.\n"));
+      context.locale.FromUtf8("tovrenic-briefing: " + ShownLine(problem, secrets, kLongestLine) +
+                              "\n" + UsageText() + "Run tovrenic-briefing --help for more.\n"));
   return kBadUsage;
 }
 
@@ -121,6 +122,112 @@ std::vector<BriefingRun> FetchAll(const CommandContext& context, const BriefingO
   return runs;
 }
 
+// What the run's groups came to, kept in the ledger; whether every group due today now has the
+// briefing.
+bool Record(RunLedger* ledger, const DueGroups& due, const std::vector<GroupOutcome>& outcomes,
+            const LocalMoment& when) {
+  bool everyDue = !due.tooLate;
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    const GroupOutcome& outcome = outcomes[index];
+    if (!outcome.attempted) continue;
+    everyDue = everyDue && outcome.posted;
+    if (ledger != nullptr) {
+      ledger->Record(due.plan.groups[index], when, outcome.posted, outcome.reason);
+    }
+  }
+  return everyDue;
+}
+
+// The ledger of a run that posts, read under its lock (waiting within --max-time), or for
+// --status and --dry-run without it; null for a run that keeps none.
+std::unique_ptr<RunLedger> OpenLedger(const BriefingOptions& options, const RunPlan& plan,
+                                      const std::string& configPath,
+                                      std::vector<std::string>& warnings, bool& timedOut) {
+  const bool posts = std::any_of(plan.groups.begin(), plan.groups.end(),
+                                 [](const PostGroup& group) { return group.options.postUrl; });
+  if (!posts) return nullptr;
+  std::optional<FileLock::Clock::time_point> lockDeadline;
+  if (options.maxTimeSeconds > 0) {
+    lockDeadline = FileLock::Clock::now() + std::chrono::seconds(options.maxTimeSeconds);
+  }
+  return RunLedger::Open(configPath, options.dryRun || options.status, lockDeadline, warnings,
+                         timedOut);
+}
+
+// The exit status of a run from its fetches, posts and deadlines. A run that posted nothing,
+// every group having had its briefing before, ends well whatever its fetches gave.
+int ExitStatus(const std::vector<FetchRecord>& fetches, bool fetched, const DueGroups& due,
+               const std::vector<GroupOutcome>& outcomes, std::optional<int> delivery,
+               bool written) {
+  const bool postedBefore =
+      std::none_of(outcomes.begin(), outcomes.end(),
+                   [](const GroupOutcome& outcome) { return outcome.attempted; }) &&
+      std::any_of(due.plan.groups.begin(), due.plan.groups.end(),
+                  [](const PostGroup& group) { return group.skipPost; }) &&
+      !due.tooLate;
+  BriefingRun all;
+  all.fetches = fetches;
+  int status = !fetched || postedBefore ? kAllFieldsFound : FetchesExitStatus(all);
+  if (delivery) status = FirstStatus(status, *delivery);
+  if (due.tooLate) status = FirstStatus(status, kTooLate);
+  return written ? status : kNotWritten;
+}
+
+// The run once its groups are prepared: today's ledger read under its lock, the groups due
+// fetched for, written and posted, what went out recorded, and the heartbeat.
+int RunPrepared(const CommandContext& context, const BriefingOptions& options, RunPlan plan,
+                std::vector<BriefingRequest> requests, const std::string& configPath,
+                const SecretList& secrets, std::vector<std::string>& warnings) {
+  const auto now = [&context] {
+    return LocalTimeOf(context.wallClock ? context.wallClock() : std::chrono::system_clock::now());
+  };
+  const LocalMoment start = now();
+  bool timedOut = false;
+  std::unique_ptr<RunLedger> ledger = OpenLedger(options, plan, configPath, warnings, timedOut);
+  ErrorStream errors(context.write, context.locale, options.progress || context.errorIsTerminal,
+                     secrets);
+  for (const std::string& warning : warnings) errors.Line("tovrenic-briefing: warning: " + warning);
+  if (options.status) {
+    return context.write(Stream::Output,
+                         context.locale.FromUtf8(StatusText(plan, ledger.get(), start)))
+               ? kAllFieldsFound
+               : kNotWritten;
+  }
+  if (timedOut) {
+    errors.Line(
+        "tovrenic-briefing: another run of this configuration still held its ledger when "
+        "--max-time ran out: this run posted nothing");
+    if (options.heartbeatUrl) Heartbeat(context, *options.heartbeatUrl, false, errors, secrets);
+    return kTimeRanOut;
+  }
+  DueGroups due = SortGroups(std::move(plan), std::move(requests), ledger.get(), start, errors);
+  std::vector<FetchRecord> fetches;  // each made once, whatever the groups that use it
+  const std::vector<BriefingRun> runs =
+      due.plan.groups.empty() ? std::vector<BriefingRun>()
+                              : FetchAll(context, options, due.requests, errors, fetches);
+  bool written = true;
+  if (!due.plan.sections) {
+    const Text report = JoinReport(runs.front().briefing);
+    const std::string bytes =
+        options.encoding == OutputEncoding::Utf8 ? TextToUtf8(report) : report.str();
+    written = WriteBriefing(context, options, bytes, errors);
+  }
+  std::vector<GroupOutcome> outcomes;
+  const std::optional<int> delivery =
+      DeliverAll(context, due.plan, runs, fetches, errors, secrets, due.alertLines, outcomes);
+  const bool everyDue = Record(ledger.get(), due, outcomes, now());
+  const int status = ExitStatus(fetches, !runs.empty(), due, outcomes, delivery, written);
+  if (ledger) {
+    if (std::optional<std::string> problem = ledger->Save(start, status)) {
+      errors.Line("tovrenic-briefing: warning: " + *problem);
+    }
+  }
+  if (options.heartbeatUrl && !options.dryRun) {
+    Heartbeat(context, *options.heartbeatUrl, everyDue, errors, secrets);
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunCommand(const CommandContext& context) {
@@ -148,30 +255,19 @@ int RunCommand(const CommandContext& context) {
   std::vector<BriefingRequest> requests;
   SecretList secrets;
   std::vector<std::string> warnings;
+  const BriefingOptions& options = command.options;
+  if (options.heartbeatUrl) {
+    AddHeartbeatSecrets(*options.heartbeatUrl, secrets);
+    if (std::optional<std::string> problem = HeartbeatProblem(*options.heartbeatUrl)) {
+      return BadUsage(context, *problem, secrets);
+    }
+  }
   if (std::optional<std::string> problem =
           PrepareGroups(context, plan, configPath, requests, secrets, warnings)) {
     return BadUsage(context, *problem, secrets);
   }
-  const BriefingOptions& options = command.options;
-
-  ErrorStream errors(context.write, context.locale, options.progress || context.errorIsTerminal,
-                     secrets);
-  for (const std::string& warning : warnings) errors.Line("tovrenic-briefing: warning: " + warning);
-  std::vector<FetchRecord> fetches;  // each made once, whatever the groups that use it
-  const std::vector<BriefingRun> runs = FetchAll(context, options, requests, errors, fetches);
-
-  bool written = true;
-  if (!plan.sections) {
-    const Text report = JoinReport(runs.front().briefing);
-    const std::string bytes =
-        options.encoding == OutputEncoding::Utf8 ? TextToUtf8(report) : report.str();
-    written = WriteBriefing(context, options, bytes, errors);
-  }
-  const std::optional<int> delivery = DeliverAll(context, plan, runs, fetches, errors, secrets);
-  if (!written) return kNotWritten;
-  BriefingRun all;
-  all.fetches = std::move(fetches);
-  return delivery.value_or(FetchesExitStatus(all));
+  return RunPrepared(context, options, std::move(plan), std::move(requests), configPath, secrets,
+                     warnings);
 }
 
 }  // namespace tovrenic

@@ -4,6 +4,7 @@
 // briefing written, the post. What it touches of the world comes in one structure, so that a
 // test can run the command whole, in-process, against local servers.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +27,9 @@ struct CommandContext {
   std::function<bool(Stream, std::string_view)> write = WriteAll;
   bool errorIsTerminal = false;
   RequestRoutine fetch = DefaultRequest;
-  PostSettings post;
+  PostSettings post;  // the heartbeat's request too
+  // The wall clock: what "today" and a deadline are reckoned from. The system's when not given.
+  std::function<std::chrono::system_clock::time_point()> wallClock;
   // The preview as the window shows it, drawn into PNG bytes by the front end's own code; on
   // failure nothing, and the reason in problem. Not given: the command cannot draw.
   std::function<std::optional<std::string>(const Briefing&, std::string& problem)> drawPreview;

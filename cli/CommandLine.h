@@ -36,6 +36,10 @@ struct BriefingOptions {
   Mention mention;
   int maxTimeSeconds = kDefaultMaxTimeSeconds;  // 0: no overall limit
   bool dryRun = false;
+  bool force = false;                       // post to every group whatever the ledger says
+  bool status = false;                      // tell what went out today, and do nothing else
+  std::optional<std::string> heartbeatUrl;  // pinged after every run
+  std::optional<int> deadline;              // minutes since midnight: no first post after it
 };
 
 struct CommandLine;

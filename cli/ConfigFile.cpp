@@ -51,6 +51,7 @@ constexpr SectionKeyRow kSectionKeys[] = {
     {"message", "message", false},
     {"message-file", "message-file", false},
     {"image", "image", false},
+    {"deadline", "deadline", false},
 };
 
 const OptionSpec* SectionOption(const std::string& key, bool alert) {

@@ -46,6 +46,7 @@ std::optional<int> Deliver(const CommandContext& context, const PostGroup& group
                            ErrorStream& errors, const SecretList& secrets,
                            std::string* failure = nullptr) {
   const BriefingOptions& options = group.options;
+  if (group.skipPost) return std::nullopt;
   const std::string label = group.Label();
   const Destination& destination = group.destination;
   const std::vector<OutgoingMessage> messages = MessagesFor(destination, text, png);
@@ -142,16 +143,19 @@ std::optional<std::string> Picture(const CommandContext& context, const PostGrou
 std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan,
                               const std::vector<BriefingRun>& runs,
                               const std::vector<FetchRecord>& fetches, ErrorStream& errors,
-                              const SecretList& secrets) {
+                              const SecretList& secrets, const std::vector<std::string>& alertLines,
+                              std::vector<GroupOutcome>& outcomes) {
   std::optional<int> delivery;
   const auto count = [&delivery](std::optional<int> status) {
-    if (status && (!delivery || *status < *delivery)) delivery = status;
+    if (status) delivery = delivery ? FirstStatus(*delivery, *status) : *status;
   };
   std::vector<std::string> failedPosts;
+  outcomes.assign(plan.groups.size(), GroupOutcome());
   for (std::size_t index = 0; index < plan.groups.size(); ++index) {
     const PostGroup& group = plan.groups[index];
-    const bool pictureAlone = group.options.postUrl && group.destination.shape->picture;
-    const bool pictureToo = group.options.postUrl && group.destination.picture != nullptr;
+    const bool posting = group.options.postUrl && !group.skipPost;
+    const bool pictureAlone = posting && group.destination.shape->picture;
+    const bool pictureToo = posting && group.destination.picture != nullptr;
     std::string failure;
     std::optional<std::string> picture;
     if (group.options.imageFile || pictureAlone) {
@@ -165,8 +169,15 @@ std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan
       count(Deliver(context, group, text, png, EveryFetchFailed(runs[index]), errors, secrets,
                     &failure));
     }
+    GroupOutcome& outcome = outcomes[index];
+    outcome.attempted = posting && !group.options.dryRun;
+    outcome.posted = outcome.attempted && failure.empty() && (!pictureAlone || picture);
+    if (outcome.attempted && !outcome.posted) {
+      outcome.reason = !failure.empty() ? failure : failedPosts.empty() ? "" : failedPosts.back();
+    }
     if (!failure.empty()) failedPosts.push_back(std::move(failure));
   }
+  failedPosts.insert(failedPosts.end(), alertLines.begin(), alertLines.end());
   if (plan.alert) {
     const std::string text = secrets.Hidden(AlertText(failedPosts, fetches));
     if (!text.empty()) count(Deliver(context, *plan.alert, text, nullptr, false, errors, secrets));

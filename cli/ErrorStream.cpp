@@ -4,7 +4,7 @@ namespace tovrenic {
 
 void ErrorStream::Line(std::string_view utf8) {
   Wipe();
-  write_(Stream::Error, locale_.FromUtf8(Shown(utf8, secrets_, kLongestLine)) + "\n");
+  write_(Stream::Error, locale_.FromUtf8(ShownLine(utf8, secrets_, kLongestLine)) + "\n");
 }
 
 void ErrorStream::FetchStarted(int number, int all, const Text& url) {
@@ -30,7 +30,7 @@ void ErrorStream::Wipe() {
 void ErrorStream::Show(std::string_view utf8) {
   if (!progress_) return;
   Wipe();
-  const std::string text = locale_.FromUtf8(Shown(utf8, secrets_, kLongestLine));
+  const std::string text = locale_.FromUtf8(ShownLine(utf8, secrets_, kLongestLine));
   write_(Stream::Error, "\r" + text);
   shown_ = text.size();
 }

@@ -22,6 +22,7 @@ struct PostGroup {
   // read), and the message as typed, which the post carries whole.
   Destination destination;
   std::optional<std::string> messageUtf8;
+  bool skipPost = false;  // its briefing went out today already; it is written, not posted
 
   // "[post NAME] " or "[alert] " before the destination's lines, or nothing.
   std::string Label() const;

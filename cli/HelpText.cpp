@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConfigFile.h"
 #include "cli/Platforms.h"
+#include "cli/StateFolder.h"
 #include "cli/System.h"
 
 #ifndef TOVRENIC_VERSION
@@ -174,6 +175,33 @@ std::string PostingHelp() {
          "  may be http. Nothing a run prints, posts to the alert or shows in the dry run\n"
          "  holds a secret: replies are shown with their control characters escaped, and\n"
          "  no problem with the configuration repeats a value.\n"
+         "\n"
+         "Every morning, exactly once:\n"
+         "  A run that posts keeps a ledger of what went out today, a file per\n"
+         "  configuration in " +
+         Wrapped(StateFolderHelp() +
+                     ": a run posts only to the groups not posted today, and two runs of "
+                     "one configuration take turns. --status tells what went out, --force "
+                     "posts again, deadline keeps a late run from posting, heartbeat tells a "
+                     "monitor.",
+                 20, "  ") +
+         "\n\n";
+}
+
+std::string ExitStatusHelp() {
+  return "Exit status:\n"
+         "  0  every field was found (and the briefing was posted, with --post, or had\n"
+         "     been posted today already)\n"
+         "  1  the briefing, or the preview picture, could not be written\n"
+         "  2  bad usage, or a configuration, message or template file that is wrong\n"
+         "  3  some fields are empty, or were cut at 1 MiB\n"
+         "  4  every fetch failed: the bare skeleton is written and not posted\n"
+         "  5  the post failed: no 2xx status, or the platform's reply said it failed\n"
+         "  6  --max-time ran out: the briefing is written (and posted) with what came\n"
+         "  7  too late: the run started after a group's deadline, and that group was not\n"
+         "     posted\n"
+         "  The briefing is written in every case but 1 and 2. When several apply, the\n"
+         "  first of 1, 7, 5, 6, 4 and 3 is given.\n"
          "\n";
 }
 
@@ -225,20 +253,8 @@ std::string HelpText() {
                      "page lacked the markers of its fields.",
                  44, "  ") +
          "\n"
-         "\n"
-         "Exit status:\n"
-         "  0  every field was found (and the briefing was posted, with --post)\n"
-         "  1  the briefing, or the preview picture, could not be written\n"
-         "  2  bad usage, or a configuration, message or template file that is wrong\n"
-         "  3  some fields are empty, or were cut at 1 MiB\n"
-         "  4  every fetch failed: the bare skeleton is written and not posted\n"
-         "  5  the post failed: no 2xx status, or the platform's reply said it failed\n"
-         "  6  --max-time ran out: the briefing is written (and posted) with what came\n"
-         "  The briefing is written in every case but 1 and 2. When several apply, the\n"
-         "  first of 1, 5, 6, 4 and 3 is given.\n"
-         "\n"
-         "Examples:\n" +
-         ScheduleExamplesHelp();
+         "\n" +
+         ExitStatusHelp() + "Examples:\n" + ScheduleExamplesHelp();
 }
 
 std::string VersionText() {

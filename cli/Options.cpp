@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/CommandLine.h"
+#include "cli/LocalTime.h"
 #include "cli/Platforms.h"
 #include "scrapers/Queries.h"
 #include "web/UrlParts.h"
@@ -166,6 +167,30 @@ Problem SetFlag(bool& flag, const std::string& value) {
   return kFine;
 }
 
+Problem SetHeartbeat(CommandLine& line, const std::string& value) {
+  const std::optional<UrlParts> parts = SplitUrl(value);
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+    return std::string("must be an http or https URL in ASCII, without blanks");
+  }
+  line.options.heartbeatUrl = value;
+  return kFine;
+}
+
+Problem SetDeadline(CommandLine& line, const std::string& value) {
+  const std::optional<int> minutes = ParseTimeOfDay(value);
+  if (!minutes) return std::string("must be a time of day as HH:MM, 00:00 to 23:59");
+  line.options.deadline = minutes;
+  return kFine;
+}
+
+Problem SetForce(CommandLine& line, const std::string& value) {
+  return SetFlag(line.options.force, value);
+}
+
+Problem SetStatus(CommandLine& line, const std::string& value) {
+  return SetFlag(line.options.status, value);
+}
+
 Problem SetDryRun(CommandLine& line, const std::string& value) {
   return SetFlag(line.options.dryRun, value);
 }
@@ -235,6 +260,22 @@ constexpr OptionSpec kOptions[] = {
      "also draw the preview, the chat picture with the\nthree panels as the window shows them, "
      "into the PNG\nfile FILE; posted after the text where the platform\ntakes a picture",
      true, 0, "", SetImage},
+    {"deadline", "HH:MM",
+     "a run that starts after HH:MM (the system's time of\nday) posts nothing to the groups "
+     "not posted today:\nexit status 7, and the alert is told",
+     true, 0, nullptr, SetDeadline},
+    {"heartbeat", "URL",
+     "after every run, GET URL when every group due today\nhas the briefing, URL/fail when one "
+     "has not (a\nmonitor's ping URL, healthchecks.io's say)",
+     true, 0, nullptr, SetHeartbeat},
+    {"force", "",
+     "post to every group, whatever today's ledger says\nwent out already and whatever the "
+     "deadline",
+     false, 0, nullptr, SetForce},
+    {"status", "",
+     "tell, for each group, what went out today and when,\nand how the last run ended; fetch "
+     "and post nothing",
+     false, 0, nullptr, SetStatus},
     {"dry-run", "",
      "fetch and print what would be posted, a message a\nline, unsigned; post nothing (the "
      "briefing goes only\nto --output)",

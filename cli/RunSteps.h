@@ -23,12 +23,20 @@ std::optional<std::string> PrepareGroups(const CommandContext& context, RunPlan&
                                          std::vector<BriefingRequest>& requests,
                                          SecretList& secrets, std::vector<std::string>& warnings);
 
+// What came of one group's post.
+struct GroupOutcome {
+  bool attempted = false;  // a post was made, or refused before it was made
+  bool posted = false;
+  std::string reason;  // why not, as standard error said it
+};
+
 // Each group's picture and post (or with --dry-run what each would post, on standard output),
-// then the alert when the run went wrong. The exit status the posts and pictures call for (the
-// lowest), or nothing.
+// then the alert when the run went wrong or alertLines (groups too late, say) tell it something.
+// The exit status the posts and pictures call for, or nothing; each group's outcome in outcomes.
 std::optional<int> DeliverAll(const CommandContext& context, const RunPlan& plan,
                               const std::vector<BriefingRun>& runs,
                               const std::vector<FetchRecord>& fetches, ErrorStream& errors,
-                              const SecretList& secrets);
+                              const SecretList& secrets, const std::vector<std::string>& alertLines,
+                              std::vector<GroupOutcome>& outcomes);
 
 }  // namespace tovrenic

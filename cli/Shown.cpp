@@ -147,7 +147,7 @@ void SecretList::Add(std::string_view secret) {
   secrets_.emplace(at, secret);
 }
 
-std::string SecretList::Hidden(std::string text) const {
+std::string SecretList::Hidden(std::string text, bool pieces) const {
   for (const std::string& secret : secrets_) {
     for (std::size_t at = text.find(secret); at != std::string::npos;
          at = text.find(secret, at + kEllipsis.size())) {
@@ -155,7 +155,7 @@ std::string SecretList::Hidden(std::string text) const {
     }
     // A piece of a longer secret (a key cut short, or with a character changed) is hidden as well:
     // every run of kShownPiece or more characters that the secret holds.
-    if (secret.size() < kShownPiece) continue;
+    if (!pieces || secret.size() < kShownPiece) continue;
     for (std::size_t from = 0; from + kShownPiece <= secret.size(); ++from) {
       const std::string_view piece = std::string_view(secret).substr(from, kShownPiece);
       for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
@@ -179,8 +179,9 @@ std::string SecretList::Hidden(std::string text) const {
   return text;
 }
 
-std::string Shown(std::string_view text, const SecretList& secrets, std::size_t limit) {
-  const std::string hidden = secrets.Hidden(std::string(text));
+namespace {
+
+std::string Escaped(const std::string& hidden, std::size_t limit) {
   std::vector<std::string> characters;
   std::size_t size = 0;
   for (std::string_view rest = hidden; !rest.empty();) {
@@ -200,6 +201,16 @@ std::string Shown(std::string_view text, const SecretList& secrets, std::size_t 
     shown += character;
   }
   return shown.append(kEllipsis);
+}
+
+}  // namespace
+
+std::string Shown(std::string_view text, const SecretList& secrets, std::size_t limit) {
+  return Escaped(secrets.Hidden(std::string(text), true), limit);
+}
+
+std::string ShownLine(std::string_view text, const SecretList& secrets, std::size_t limit) {
+  return Escaped(secrets.Hidden(std::string(text)), limit);
 }
 
 std::string ShownWhole(std::string_view text, const SecretList& secrets) {

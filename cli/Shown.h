@@ -28,17 +28,22 @@ class SecretList {
   // A signing secret, hidden whatever its length.
   void Add(std::string_view secret);
 
-  // The text with each secret, and each run of eight or more characters of one, replaced by "…".
-  std::string Hidden(std::string text) const;
+  // The text with each secret replaced by "…"; with pieces, each run of eight or more
+  // characters of one too, as text from outside may quote a key cut short.
+  std::string Hidden(std::string text, bool pieces = false) const;
 
  private:
   std::vector<std::string> secrets_;  // the longer first, so that each is hidden whole
 };
 
-// Text from outside as it may be shown: the secrets hidden, then each control character and each
-// byte that is not UTF-8 escaped ("\x1b", "\n", "\xff"), then cut at a character to at most
-// limit bytes, "…" marking the cut.
+// Text from outside as it may be shown: the secrets and their pieces hidden, then each control
+// character and each byte that is not UTF-8 escaped ("\x1b", "\n", "\xff"), then cut at a
+// character to at most limit bytes, "…" marking the cut.
 std::string Shown(std::string_view text, const SecretList& secrets, std::size_t limit);
+
+// The same for a line of the command's own, whose pieces from outside were shown already: whole
+// secrets hidden (a piece of a topic may be a word of the line), control characters escaped, cut.
+std::string ShownLine(std::string_view text, const SecretList& secrets, std::size_t limit);
 
 // The same for the bytes the command prints whole (the dry run's messages): secrets hidden, control
 // characters but line ends and tabs escaped, nothing cut.

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "cli/LocalTime.h"
 #include "cli/System.h"
 #include "report/ReportFile.h"
 
@@ -129,6 +131,14 @@ std::optional<std::string> FileIdentity(const std::string& path) {
     return IdentityOf(status) + "/" + at.substr(slash == std::string::npos ? 0 : slash + 1);
   }
   return std::nullopt;
+}
+
+LocalMoment LocalTimeOf(std::chrono::system_clock::time_point moment) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         local.tm_sec,     local.tm_wday};
 }
 
 }  // namespace tovrenic

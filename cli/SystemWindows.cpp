@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "cli/LocalTime.h"
 #include "cli/System.h"
 #include "report/ReportFile.h"
 
@@ -121,6 +123,14 @@ std::optional<std::string> FileIdentity(const std::string& path) {
   std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
   CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
   return *identity + "/" + name;
+}
+
+LocalMoment LocalTimeOf(std::chrono::system_clock::time_point moment) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+  std::tm local{};
+  localtime_s(&local, &seconds);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         local.tm_sec,     local.tm_wday};
 }
 
 }  // namespace tovrenic

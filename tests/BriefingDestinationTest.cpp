@@ -515,10 +515,13 @@ TEST(BriefingShown, UrlsShowHostAndPathTheQueryAsNamesAndNoSecretSegment) {
   EXPECT_EQ(secrets.Hidden("bad key abcdef for 0a1b2c3d4e5f67890a1b, TOKENTOKEN, pa55word; n=1, "
                            "a+b+c+d, SEC"),
             "bad key … for …, …, …; n=1, …, …");
-  // Eight characters of a secret or more are hidden wherever they stand: a key cut short, or
-  // with a character changed.
-  EXPECT_EQ(secrets.Hidden("key=0a1b2c3d4e5f..., key=0a1b2c3$4e5f67890a1b, 0a1b2c3"),
-            "key=…..., key=0a1b2c3$…, 0a1b2c3");
+  // In text from outside, eight characters of a secret or more are hidden: a key cut short, or
+  // with a character changed; not in the command's own lines, where a piece of a topic made of
+  // words may be a word.
+  const std::string quoted = "key=0a1b2c3d4e5f..., key=0a1b2c3$4e5f67890a1b, 0a1b2c3";
+  EXPECT_EQ(secrets.Hidden(quoted, true), "key=…..., key=0a1b2c3$…, 0a1b2c3");
+  EXPECT_EQ(Shown(quoted, secrets, 100), "key=…..., key=0a1b2c3$…, 0a1b2c3");
+  EXPECT_EQ(secrets.Hidden(quoted), quoted);
 }
 
 TEST(BriefingShown, TextFromOutsideIsEscapedBoundedAndHiddenBeforeItIsCut) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -84,7 +85,10 @@ class BriefingPost : public ::testing::Test {
     ::setenv("SSL_CERT_FILE", dir.File("authority.pem").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   }
-  void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
+  void TearDown() override {
+    ::unsetenv("SSL_CERT_FILE");
+    ::unsetenv("XDG_STATE_HOME");
+  }
 
   // The command run whole; no eight characters of a secret may appear in anything it printed.
   CommandRun Command(std::vector<std::string> arguments) {
@@ -92,6 +96,11 @@ class BriefingPost : public ::testing::Test {
     CommandContext context;
     context.arguments = std::move(arguments);
     context.locale = locale;
+    context.wallClock = wallClock;
+    // Each run keeps its ledger apart unless the test shares one (ShareLedger).
+    if (!sharedLedger) {
+      ::setenv("XDG_STATE_HOME", dir.File("state-" + std::to_string(++runs)).c_str(), 1);
+    }
     context.write = [&run](Stream stream, std::string_view bytes) {
       (stream == Stream::Output ? run.out : run.err) += bytes;
       return true;
@@ -125,7 +134,17 @@ class BriefingPost : public ::testing::Test {
   TempDir dir;
   testnet::TestAuthority authority;
   RequestRoutine fetch = AnswerEveryFetch;
-  int fetches = 0;  // every page fetch of every run
+  // From here on every run keeps its ledger in one folder (XDG_STATE_HOME), which it returns.
+  std::string ShareLedger() {
+    sharedLedger = true;
+    ::setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+    return dir.File("state/tovrenic");
+  }
+
+  std::atomic<int> fetches = 0;  // every page fetch of every run
+  int runs = 0;
+  bool sharedLedger = false;
+  std::function<std::chrono::system_clock::time_point()> wallClock;
   LocaleEncoding locale = LocaleEncoding("UTF-8");
   std::vector<std::string> secrets;  // beside kSecret and kSigningSecret, never to be shown
   std::function<std::int64_t()> signingTime;

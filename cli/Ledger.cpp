@@ -1,0 +1,139 @@
+#include "cli/Ledger.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "cli/Digest.h"
+#include "cli/Shown.h"
+
+namespace tovrenic {
+namespace {
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool IsDay(std::string_view text) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+}
+
+bool IsTime(std::string_view text) {
+  return text.size() == 8 && text[2] == ':' && text[5] == ':' &&
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+}
+
+// A field as the file may hold it: one line, without tabs.
+std::string Field(std::string_view text) {
+  return Shown(text, SecretList(), 1000);
+}
+
+}  // namespace
+
+const LedgerEntry* Ledger::Find(std::string_view day, std::string_view group,
+                                std::string_view digest) const {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (entry->day == day && entry->group == group && entry->digest == digest) return &*entry;
+  }
+  return nullptr;
+}
+
+void Ledger::Record(LedgerEntry entry) {
+  entry.group = Field(entry.group);
+  entry.reason = Field(entry.reason);
+  std::erase_if(entries, [&entry](const LedgerEntry& other) {
+    return other.day == entry.day && other.group == entry.group && other.digest == entry.digest;
+  });
+  entries.push_back(std::move(entry));
+}
+
+void Ledger::Prune(std::size_t days) {
+  std::set<std::string> all;
+  for (const LedgerEntry& entry : entries) all.insert(entry.day);
+  if (all.size() <= days) return;
+  auto oldestKept = all.end();
+  std::advance(oldestKept, -static_cast<std::ptrdiff_t>(days));
+  const std::string first = *oldestKept;
+  std::erase_if(entries, [&first](const LedgerEntry& entry) { return entry.day < first; });
+}
+
+std::optional<Ledger> ParseLedger(std::string_view text, std::string& problem) {
+  Ledger ledger;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.starts_with('#')) continue;
+    const std::vector<std::string_view> fields = Fields(line);
+    const auto bad = [&problem, number](const char* what) {
+      problem = "line " + std::to_string(number) + " is " + what;
+      return std::nullopt;
+    };
+    if (fields[0] == "run") {
+      int status = 0;
+      if (fields.size() != 4 || !IsDay(fields[1]) || !IsTime(fields[2]) ||
+          std::from_chars(fields[3].data(), fields[3].data() + fields[3].size(), status).ec !=
+              std::errc()) {
+        return bad("no run's line");
+      }
+      ledger.lastRun = LedgerRun{std::string(fields[1]), std::string(fields[2]), status};
+      continue;
+    }
+    const bool posted = fields.size() == 5 && fields[2] == "posted";
+    const bool failed = fields.size() == 6 && fields[2] == "failed";
+    if ((!posted && !failed) || !IsDay(fields[0]) || !IsTime(fields[1]) || fields[3].empty() ||
+        fields[4].empty()) {
+      return bad("no entry of a group");
+    }
+    ledger.entries.push_back({std::string(fields[0]), std::string(fields[1]), posted,
+                              std::string(fields[3]), std::string(fields[4]),
+                              failed ? std::string(fields[5]) : std::string()});
+  }
+  return ledger;
+}
+
+std::string LedgerText(const Ledger& ledger, std::string_view configuration) {
+  std::string text = "# tovrenic-briefing: what went out for " + Field(configuration) +
+                     "\n# day, time, posted or failed, the URL's digest, the group (and why)\n";
+  if (ledger.lastRun) {
+    text += "run\t" + ledger.lastRun->day + "\t" + ledger.lastRun->time + "\t" +
+            std::to_string(ledger.lastRun->exitStatus) + "\n";
+  }
+  for (const LedgerEntry& entry : ledger.entries) {
+    text += entry.day + "\t" + entry.time + "\t" + (entry.posted ? "posted" : "failed") + "\t" +
+            entry.digest + "\t" + entry.group + (entry.posted ? "" : "\t" + entry.reason) + "\n";
+  }
+  return text;
+}
+
+std::string UrlDigest(std::string_view url) {
+  return Hex(HmacSha256("tovrenic ledger", url)).substr(0, 16);
+}
+
+std::string LedgerFileName(std::string_view configuration) {
+  if (configuration.empty()) return "command-line.ledger";
+  const std::size_t slash = configuration.find_last_of("/\\");
+  std::string name(configuration.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  // The name as a file name anywhere: letters, digits and a few marks.
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return name.substr(0, 40) + "-" +
+         Hex(HmacSha256("tovrenic configuration", configuration)).substr(0, 16) + ".ledger";
+}
+
+}  // namespace tovrenic
