@@ -18,6 +18,8 @@ sites_enter_namespace "$@"
 sites_start
 work=$sites_dir
 mkdir "$work/files"
+# The ledger of what went out stays in the test's folder.
+export XDG_STATE_HOME=$work/state
 # A changed page: the week marker renamed, the now value empty, the range span never closed.
 sed -e 's/北京/上海/g' -e 's/<dd class="week">/<dd class="day">/' \
   -e 's#<b>-2</b>#<b></b>#' -e 's#</span>##' \
@@ -208,6 +210,21 @@ robots_check "$work/expected"
 grep -q "\[post 家长群\] posted to http://127.0.0.1:$robots_port/dingtalk?access_token=…: 200 OK" "$work/err" ||
   fail "the DingTalk group's line"
 grep -qF "$robots_dingtalk_secret" "$work/err" && fail "the secret on standard error"
+
+# The same configuration again the same morning: every group had its briefing, so nothing is
+# fetched or posted, each group says so, and --status tells what went out and when.
+posts=$(wc -l <"$robots_dir/received")
+requests=$(wc -l <"$sites_log")
+briefing --config "$work/groups.conf"
+expect_status 0 "the groups again"
+[[ $(wc -l <"$robots_dir/received") == "$posts" ]] || fail "a group got the briefing twice"
+[[ $(wc -l <"$sites_log") == "$requests" ]] || fail "a run that owed nothing fetched pages"
+grep -q '^\[post 家长群\] already posted today at [0-9:]*$' "$work/err" || fail "no already-posted line"
+briefing --config "$work/groups.conf" --status
+expect_status 0 "--status"
+grep -q '^\[post 同事群\] posted today at [0-9:]*$' "$work/out" || fail "--status: no posted line"
+grep -q '^last run: started .*, exit status 0$' "$work/out" || fail "--status: no last run"
+ls "$XDG_STATE_HOME"/tovrenic/groups.conf-*.ledger >/dev/null || fail "no ledger where it belongs"
 
 # Every fetch failing (nothing listens any more): status 4, the failure text on every line,
 # and the bare skeletons of both blocks still written.

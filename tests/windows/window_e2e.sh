@@ -154,4 +154,17 @@ wine "$build/cli/tovrenic-briefing.exe" --config "$(winepath -w "$work/groups.co
   fail "tovrenic-briefing.exe: two groups sharing a town and a section fetched more than once"
 robots_check "$work/expected"
 
+# Again the same morning: the ledger in %LOCALAPPDATA%\tovrenic, taken under LockFileEx, says
+# every group had its briefing, so none gets it twice and nothing is fetched.
+posts=$(wc -l <"$robots_dir/received")
+weather=$(sites_requests 'GET /beijing')
+status=0
+wine "$build/cli/tovrenic-briefing.exe" --config "$(winepath -w "$work/groups.conf")" \
+  >"$work/briefing" 2>"$work/briefing.err" </dev/null || status=$?
+[[ $status == 0 ]] || fail "tovrenic-briefing.exe, the groups again: exit status $status: $(iconv -f GBK -t UTF-8 "$work/briefing.err")"
+[[ $(wc -l <"$robots_dir/received") == "$posts" && $(sites_requests 'GET /beijing') == "$weather" ]] ||
+  fail "tovrenic-briefing.exe: a group got the briefing twice, or pages were fetched again"
+iconv -f GBK -t UTF-8 "$work/briefing.err" | grep -q '^\[post 同事群\] already posted today at ' ||
+  fail "tovrenic-briefing.exe: no already-posted line: $(iconv -f GBK -t UTF-8 "$work/briefing.err")"
+
 echo "window_e2e: all checks passed"
