@@ -254,6 +254,9 @@ TEST_F(BriefingMorning, TwoRunsAtOnceAgainstASlowRobotPostOncePerGroup) {
   EXPECT_EQ(robots.Posts("slowa"), 1);
   EXPECT_EQ(robots.Posts("slowb"), 1);
   EXPECT_EQ(fetches, 14);  // the second run waited, read the ledger and had nothing to do
+  EXPECT_EQ(Status(config),
+            "[post 家长群] posted today at 06:30:00\n[post 同事群] posted today at 06:30:00\n"
+            "last run: started 2026-12-14 06:30:00, exit status 0\n");
 
   // A run that cannot have the lock within --max-time posts nothing.
   std::string reason;
