@@ -10,6 +10,7 @@
 #include "cli/InputFile.h"
 #include "cli/Morning.h"
 #include "cli/RunSteps.h"
+#include "cli/Schedule.h"
 #include "report/ReportFile.h"
 
 namespace tovrenic {
@@ -138,6 +139,45 @@ bool Record(RunLedger* ledger, const DueGroups& due, const std::vector<GroupOutc
   return everyDue;
 }
 
+// Whether a group's days are judged by the calendar.
+bool UsesCalendar(const RunPlan& plan) {
+  return std::any_of(plan.groups.begin(), plan.groups.end(), [](const PostGroup& group) {
+    return group.options.days == Days::Workdays || group.options.days == Days::RestDays;
+  });
+}
+
+// The user's holidays.txt in the configuration folder over the schedules built in, when a
+// group's days need them. A wrong line is a problem for the usage message.
+std::optional<std::string> LoadCalendar(const RunPlan& plan, Calendar& calendar) {
+  const std::optional<std::string> folder = ConfigFolder();
+  if (!UsesCalendar(plan) || !folder) return std::nullopt;
+  const std::string path = *folder + kHolidaysFile;
+  const FileRead read = ReadFileBounded(path, kInputFileLimit);
+  if (!read.bytes) {
+    return read.missing ? std::nullopt
+                        : std::optional(UnreadFileProblem("holidays file", path, read));
+  }
+  return calendar.AddFile(*read.bytes, path);
+}
+
+// When a group keeps China's working days and no schedule covers this year: a warning every run
+// (the days are then Monday to Friday), and a line for the alert once a day.
+std::vector<std::string> CalendarGap(const RunPlan& plan, const Today& today, RunLedger* ledger,
+                                     ErrorStream& errors) {
+  const int year = today.date.year;
+  if (!UsesCalendar(plan) || today.calendar.Covers(year)) return {};
+  const std::string gap = "the holiday schedule of " + std::to_string(year) +
+                          " is not known, so working days are taken as Monday to Friday: add "
+                          "its holidays and make-up days to " +
+                          ConfigFolder().value_or("the configuration folder/") + kHolidaysFile +
+                          " (\"" + std::to_string(year) + "-01-01 rest 元旦\", a line a day)";
+  errors.Line("tovrenic-briefing: warning: " + gap);
+  const std::string note = "calendar " + std::to_string(year);
+  if (ledger == nullptr || ledger->Noted(today.start.Day(), note)) return {};
+  ledger->Note(today.start.Day(), note);
+  return {gap};
+}
+
 // The ledger of a run that posts, read under its lock (waiting within --max-time), or for
 // --status and --dry-run without it; null for a run that keeps none.
 std::unique_ptr<RunLedger> OpenLedger(const BriefingOptions& options, const RunPlan& plan,
@@ -177,11 +217,14 @@ int ExitStatus(const std::vector<FetchRecord>& fetches, bool fetched, const DueG
 // fetched for, written and posted, what went out recorded, and the heartbeat.
 int RunPrepared(const CommandContext& context, const BriefingOptions& options, RunPlan plan,
                 std::vector<BriefingRequest> requests, const std::string& configPath,
-                const SecretList& secrets, std::vector<std::string>& warnings) {
-  const auto now = [&context] {
-    return LocalTimeOf(context.wallClock ? context.wallClock() : std::chrono::system_clock::now());
+                const SecretList& secrets, Today& today, std::vector<std::string>& warnings) {
+  const TimeZone zone = options.timeZone.value_or(TimeZone::System());
+  const auto now = [&context, &zone] {
+    return zone.At(context.wallClock ? context.wallClock() : std::chrono::system_clock::now());
   };
   const LocalMoment start = now();
+  today.start = start;
+  today.date = Date{start.year, start.month, start.day};
   bool timedOut = false;
   std::unique_ptr<RunLedger> ledger = OpenLedger(options, plan, configPath, warnings, timedOut);
   ErrorStream errors(context.write, context.locale, options.progress || context.errorIsTerminal,
@@ -189,7 +232,7 @@ int RunPrepared(const CommandContext& context, const BriefingOptions& options, R
   for (const std::string& warning : warnings) errors.Line("tovrenic-briefing: warning: " + warning);
   if (options.status) {
     return context.write(Stream::Output,
-                         context.locale.FromUtf8(StatusText(plan, ledger.get(), start)))
+                         context.locale.FromUtf8(StatusText(plan, ledger.get(), today)))
                ? kAllFieldsFound
                : kNotWritten;
   }
@@ -200,7 +243,9 @@ int RunPrepared(const CommandContext& context, const BriefingOptions& options, R
     if (options.heartbeatUrl) Heartbeat(context, *options.heartbeatUrl, false, errors, secrets);
     return kTimeRanOut;
   }
-  DueGroups due = SortGroups(std::move(plan), std::move(requests), ledger.get(), start, errors);
+  std::vector<std::string> gaps = CalendarGap(plan, today, ledger.get(), errors);
+  DueGroups due = SortGroups(std::move(plan), std::move(requests), ledger.get(), today, errors);
+  due.alertLines.insert(due.alertLines.end(), gaps.begin(), gaps.end());
   std::vector<FetchRecord> fetches;  // each made once, whatever the groups that use it
   const std::vector<BriefingRun> runs =
       due.plan.groups.empty() ? std::vector<BriefingRun>()
@@ -248,6 +293,12 @@ int RunCommand(const CommandContext& context) {
   if (std::optional<std::string> problem = Configure(command, context, config, configPath)) {
     return BadUsage(context, *problem);
   }
+  if (command.options.schedule) {
+    const std::string path = command.configFile.value_or(DefaultConfigPath().value_or(""));
+    return Schedule(context, ScheduleRequest{*command.options.schedule},
+                    command.options.timeZone.value_or(TimeZone::System()), path,
+                    !command.configFile);
+  }
   RunPlan plan;
   if (std::optional<std::string> problem = PlanRun(command, configPath, config.sections, plan)) {
     return BadUsage(context, *problem);
@@ -266,8 +317,12 @@ int RunCommand(const CommandContext& context) {
           PrepareGroups(context, plan, configPath, requests, secrets, warnings)) {
     return BadUsage(context, *problem, secrets);
   }
+  Today today;
+  if (std::optional<std::string> problem = LoadCalendar(plan, today.calendar)) {
+    return BadUsage(context, *problem, secrets);
+  }
   return RunPrepared(context, options, std::move(plan), std::move(requests), configPath, secrets,
-                     warnings);
+                     today, warnings);
 }
 
 }  // namespace tovrenic

@@ -28,6 +28,9 @@ struct CommandContext {
   bool errorIsTerminal = false;
   RequestRoutine fetch = DefaultRequest;
   PostSettings post;  // the heartbeat's request too
+  // Runs a program (systemctl, for --schedule) and gives its exit status, or -1; a program on
+  // PATH, its output left out, when not given.
+  std::function<int(const std::vector<std::string>& arguments)> runProgram;
   // The wall clock: what "today" and a deadline are reckoned from. The system's when not given.
   std::function<std::chrono::system_clock::time_point()> wallClock;
   // The preview as the window shows it, drawn into PNG bytes by the front end's own code; on

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Calendar.h"
 #include "cli/Platform.h"
+#include "cli/TimeZone.h"
 
 namespace tovrenic {
 
@@ -36,10 +38,13 @@ struct BriefingOptions {
   Mention mention;
   int maxTimeSeconds = kDefaultMaxTimeSeconds;  // 0: no overall limit
   bool dryRun = false;
-  bool force = false;                       // post to every group whatever the ledger says
-  bool status = false;                      // tell what went out today, and do nothing else
-  std::optional<std::string> heartbeatUrl;  // pinged after every run
-  std::optional<int> deadline;              // minutes since midnight: no first post after it
+  bool force = false;                          // post to every group whatever the ledger says
+  bool status = false;                         // tell what went out today, and do nothing else
+  std::optional<std::string> heartbeatUrl;     // pinged after every run
+  std::optional<int> deadline;                 // minutes since midnight: no first post after it
+  Days days = Days::Daily;                     // the days a group's briefing is for
+  std::optional<TimeZone> timeZone;            // where "today" is reckoned; the system's if not
+  std::optional<std::optional<int>> schedule;  // --schedule: a time of day, or nothing for off
 };
 
 struct CommandLine;

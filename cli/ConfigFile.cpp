@@ -52,6 +52,7 @@ constexpr SectionKeyRow kSectionKeys[] = {
     {"message-file", "message-file", false},
     {"image", "image", false},
     {"deadline", "deadline", false},
+    {"days", "days", false},
 };
 
 const OptionSpec* SectionOption(const std::string& key, bool alert) {

@@ -56,14 +56,26 @@ void Ledger::Record(LedgerEntry entry) {
   entries.push_back(std::move(entry));
 }
 
+bool Ledger::Noted(std::string_view day, std::string_view text) const {
+  return std::any_of(notes.begin(), notes.end(),
+                     [&](const LedgerNote& note) { return note.day == day && note.text == text; });
+}
+
+void Ledger::Note(std::string day, std::string text) {
+  text = Field(text);
+  if (!Noted(day, text)) notes.push_back({std::move(day), std::move(text)});
+}
+
 void Ledger::Prune(std::size_t days) {
   std::set<std::string> all;
   for (const LedgerEntry& entry : entries) all.insert(entry.day);
+  for (const LedgerNote& note : notes) all.insert(note.day);
   if (all.size() <= days) return;
   auto oldestKept = all.end();
   std::advance(oldestKept, -static_cast<std::ptrdiff_t>(days));
   const std::string first = *oldestKept;
   std::erase_if(entries, [&first](const LedgerEntry& entry) { return entry.day < first; });
+  std::erase_if(notes, [&first](const LedgerNote& note) { return note.day < first; });
 }
 
 std::optional<Ledger> ParseLedger(std::string_view text, std::string& problem) {
@@ -91,6 +103,11 @@ std::optional<Ledger> ParseLedger(std::string_view text, std::string& problem) {
       ledger.lastRun = LedgerRun{std::string(fields[1]), std::string(fields[2]), status};
       continue;
     }
+    if (fields[0] == "note") {
+      if (fields.size() != 3 || !IsDay(fields[1])) return bad("no note");
+      ledger.notes.push_back({std::string(fields[1]), std::string(fields[2])});
+      continue;
+    }
     const bool posted = fields.size() == 5 && fields[2] == "posted";
     const bool failed = fields.size() == 6 && fields[2] == "failed";
     if ((!posted && !failed) || !IsDay(fields[0]) || !IsTime(fields[1]) || fields[3].empty() ||
@@ -111,6 +128,7 @@ std::string LedgerText(const Ledger& ledger, std::string_view configuration) {
     text += "run\t" + ledger.lastRun->day + "\t" + ledger.lastRun->time + "\t" +
             std::to_string(ledger.lastRun->exitStatus) + "\n";
   }
+  for (const LedgerNote& note : ledger.notes) text += "note\t" + note.day + "\t" + note.text + "\n";
   for (const LedgerEntry& entry : ledger.entries) {
     text += entry.day + "\t" + entry.time + "\t" + (entry.posted ? "posted" : "failed") + "\t" +
             entry.digest + "\t" + entry.group + (entry.posted ? "" : "\t" + entry.reason) + "\n";

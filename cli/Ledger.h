@@ -5,6 +5,7 @@
 // can read, a line an entry, fields separated by tabs:
 //
 //   run     <day> <time> <exit status>
+//   note    <day> <what was told once that day>
 //   <day>   <time> posted <URL's digest> <group>
 //   <day>   <time> failed <URL's digest> <group> <reason>
 //
@@ -36,9 +37,18 @@ struct LedgerRun {
   int exitStatus = 0;
 };
 
+struct LedgerNote {
+  std::string day;
+  std::string text;
+};
+
 struct Ledger {
   std::vector<LedgerEntry> entries;  // oldest first
   std::optional<LedgerRun> lastRun;
+  std::vector<LedgerNote> notes;  // what was told once a day (the alert of a calendar's gap)
+
+  bool Noted(std::string_view day, std::string_view text) const;
+  void Note(std::string day, std::string text);
 
   // The group's entry for that day, or null.
   const LedgerEntry* Find(std::string_view day, std::string_view group,

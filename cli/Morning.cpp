@@ -108,7 +108,8 @@ std::optional<std::string> RunLedger::Save(const LocalMoment& start, int exitSta
 }
 
 DueGroups SortGroups(RunPlan plan, std::vector<BriefingRequest> requests, RunLedger* ledger,
-                     const LocalMoment& start, ErrorStream& errors) {
+                     const Today& today, ErrorStream& errors) {
+  const LocalMoment& start = today.start;
   DueGroups due;
   due.plan.sections = plan.sections;
   due.plan.alert = std::move(plan.alert);
@@ -116,10 +117,18 @@ DueGroups SortGroups(RunPlan plan, std::vector<BriefingRequest> requests, RunLed
     PostGroup& group = plan.groups[index];
     const BriefingOptions& options = group.options;
     const std::string dryRun = options.dryRun ? "dry run: " : "";
+    const std::optional<std::string> notToday =
+        options.postUrl ? NotDue(options.days, today.date, today.calendar) : std::nullopt;
+    if (notToday) {
+      errors.Line(dryRun + group.Label() + "not today: " + *notToday +
+                  (group.name.empty() ? " (" + Shown(group) + ")" : ""));
+      if (plan.sections) continue;
+    }
     const LedgerEntry* entry = ledger != nullptr ? ledger->Entry(group, start.Day()) : nullptr;
-    const bool posted = options.postUrl && !options.force && entry != nullptr && entry->posted;
-    const bool late = options.postUrl && !options.force && !posted && options.deadline &&
-                      start.MinuteOfDay() > *options.deadline;
+    const bool posted =
+        !notToday && options.postUrl && !options.force && entry != nullptr && entry->posted;
+    const bool late = !notToday && options.postUrl && !options.force && !posted &&
+                      options.deadline && start.MinuteOfDay() > *options.deadline;
     if (posted) {
       errors.Line(dryRun + (group.name.empty()
                                 ? "the briefing was already posted today at " + entry->time +
@@ -136,21 +145,25 @@ DueGroups SortGroups(RunPlan plan, std::vector<BriefingRequest> requests, RunLed
       due.tooLate = true;
     }
     if ((posted || late) && plan.sections) continue;
-    group.skipPost = posted || late;
+    group.skipPost = posted || late || notToday;
     due.plan.groups.push_back(std::move(group));
     due.requests.push_back(std::move(requests[index]));
   }
   return due;
 }
 
-std::string StatusText(const RunPlan& plan, const RunLedger* ledger, const LocalMoment& now) {
+std::string StatusText(const RunPlan& plan, const RunLedger* ledger, const Today& today) {
   std::string text;
-  const std::string today = now.Day();
+  const LocalMoment& now = today.start;
   for (const PostGroup& group : plan.groups) {
     if (!group.options.postUrl) continue;
-    const LedgerEntry* entry = ledger != nullptr ? ledger->Entry(group, today) : nullptr;
+    const LedgerEntry* entry = ledger != nullptr ? ledger->Entry(group, now.Day()) : nullptr;
+    const std::optional<std::string> notToday =
+        NotDue(group.options.days, today.date, today.calendar);
     text += GroupTitle(group) + " ";
-    if (entry != nullptr && entry->posted) {
+    if (notToday) {
+      text += "not today: " + *notToday;
+    } else if (entry != nullptr && entry->posted) {
       text += "posted today at " + entry->time;
     } else if (entry != nullptr) {
       text += "failed today at " + entry->time + ": " + entry->reason;

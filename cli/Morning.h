@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Calendar.h"
 #include "cli/Command.h"
 #include "cli/ErrorStream.h"
 #include "cli/Groups.h"
@@ -18,6 +19,14 @@
 #include "cli/StateFolder.h"
 
 namespace tovrenic {
+
+// Today as a run reckons it: when it started, in its time zone, and the calendar by which its
+// groups' days are judged.
+struct Today {
+  LocalMoment start;
+  Date date;
+  Calendar calendar = Calendar::BuiltIn();
+};
 
 // The name a group goes by in the ledger: its section's, "post" for a run without sections.
 std::string LedgerGroupName(const PostGroup& group);
@@ -40,6 +49,12 @@ class RunLedger {
   // when it could not be written. A dry run writes nothing.
   std::optional<std::string> Save(const LocalMoment& start, int exitStatus);
   const Ledger& ledger() const { return ledger_; }
+  // What is told once a day (the alert of a gap in the calendar): whether it was told today, and
+  // that it was.
+  bool Noted(const std::string& day, const std::string& text) const {
+    return ledger_.Noted(day, text);
+  }
+  void Note(const std::string& day, const std::string& text) { ledger_.Note(day, text); }
 
  private:
   RunLedger() = default;
@@ -58,16 +73,16 @@ struct DueGroups {
   bool tooLate = false;
 };
 
-// Sorts the groups of a run that started at start: one posted today already is left out (with
-// --force, posted again), one whose deadline has passed is not posted and is recorded in the
-// ledger as such. Without sections the one group stays, to be written, and only its post is
-// left out. A line on standard error for each group left out.
+// Sorts the groups of a run: one whose days leave today out is not due; one posted today already
+// is left out (with --force, posted again); one whose deadline has passed is not posted and is
+// recorded in the ledger as such. Without sections the one group stays, to be written, and only
+// its post is left out. A line on standard error for each group left out.
 DueGroups SortGroups(RunPlan plan, std::vector<BriefingRequest> requests, RunLedger* ledger,
-                     const LocalMoment& start, ErrorStream& errors);
+                     const Today& today, ErrorStream& errors);
 
-// What --status prints: a line per group for today (posted and when, failed, when and why, due,
-// or too late), then the last run's start and exit status.
-std::string StatusText(const RunPlan& plan, const RunLedger* ledger, const LocalMoment& now);
+// What --status prints: a line per group for today (posted and when, failed, when and why, not
+// today and why, due, or too late), then the last run's start and exit status.
+std::string StatusText(const RunPlan& plan, const RunLedger* ledger, const Today& today);
 
 // GETs the heartbeat URL, or the URL with "/fail" behind its path when not every group due today
 // has the briefing; bounded to 10 s, its failure a warning on standard error.

@@ -183,6 +183,32 @@ Problem SetDeadline(CommandLine& line, const std::string& value) {
   return kFine;
 }
 
+Problem SetDays(CommandLine& line, const std::string& value) {
+  const std::optional<Days> days = ParseDays(value);
+  if (!days) return std::string("must be daily, workdays, weekdays or rest-days");
+  line.options.days = *days;
+  return kFine;
+}
+
+Problem SetTimeZone(CommandLine& line, const std::string& value) {
+  std::string problem;
+  std::optional<TimeZone> zone = TimeZone::Parse(value, problem);
+  if (!zone) return problem;
+  line.options.timeZone = std::move(zone);
+  return kFine;
+}
+
+Problem SetSchedule(CommandLine& line, const std::string& value) {
+  if (value == "off") {
+    line.options.schedule = std::optional<int>();
+    return kFine;
+  }
+  const std::optional<int> minutes = ParseTimeOfDay(value);
+  if (!minutes) return std::string("must be a time of day as HH:MM, or off");
+  line.options.schedule = minutes;
+  return kFine;
+}
+
 Problem SetForce(CommandLine& line, const std::string& value) {
   return SetFlag(line.options.force, value);
 }
@@ -264,10 +290,24 @@ constexpr OptionSpec kOptions[] = {
      "a run that starts after HH:MM (the system's time of\nday) posts nothing to the groups "
      "not posted today:\nexit status 7, and the alert is told",
      true, 0, nullptr, SetDeadline},
+    {"days", "DAYS",
+     "the days the briefing is for: daily (the default),\nworkdays (China's working days, the "
+     "make-up days of\nthe holiday schedule included), weekdays (Monday to\nFriday) or "
+     "rest-days; on another day a group is not\nposted, and a run with no group due fetches "
+     "nothing",
+     true, 0, nullptr, SetDays},
+    {"timezone", "ZONE",
+     "where today is reckoned: an IANA zone such as\nAsia/Shanghai, or UTC+08:00 (default: the "
+     "system's)",
+     true, 0, nullptr, SetTimeZone},
     {"heartbeat", "URL",
      "after every run, GET URL when every group due today\nhas the briefing, URL/fail when one "
      "has not (a\nmonitor's ping URL, healthchecks.io's say)",
      true, 0, nullptr, SetHeartbeat},
+    {"schedule", "HH:MM",
+     "set up the daily run at HH:MM with this configuration\nfile (the systemd user timer; on "
+     "Windows a task of\nthe Task Scheduler), and say what was done; off\ntakes it away",
+     false, 0, nullptr, SetSchedule},
     {"force", "",
      "post to every group, whatever today's ledger says\nwent out already and whatever the "
      "deadline",

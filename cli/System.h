@@ -53,6 +53,10 @@ class FileReader {
 // environment names no such folder.
 std::optional<std::string> DefaultConfigPath();
 
+// The folder of that file, with its separator at the end; the user's holidays.txt is there too.
+std::optional<std::string> ConfigFolder();
+inline constexpr char kHolidaysFile[] = "holidays.txt";
+
 // What --help says of the system: where the configuration file is, and how a daily run is
 // scheduled (a crontab line and the systemd timer; on Windows a scheduled task).
 std::string ConfigFileLocationHelp();

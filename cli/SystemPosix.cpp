@@ -75,6 +75,12 @@ std::optional<std::string> DefaultConfigPath() {
   return *folder + "/tovrenic/briefing.conf";
 }
 
+std::optional<std::string> ConfigFolder() {
+  std::optional<std::string> path = DefaultConfigPath();
+  if (path) path->erase(path->rfind('/') + 1);
+  return path;
+}
+
 std::string ConfigFileLocationHelp() {
   return "  Options may also stand in $XDG_CONFIG_HOME/tovrenic/briefing.conf (by default\n"
          "  ~/.config/tovrenic/briefing.conf) or in the file that --config names: one\n";
@@ -85,12 +91,14 @@ std::string ConfigFilePrivacyHelp() {
 }
 
 std::string ScheduleExamplesHelp() {
-  return "  30 6 * * * tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
+  return "  tovrenic-briefing --schedule 06:30\n"
+         "      The briefing posted to the groups of the configuration file every morning\n"
+         "      at 06:30 by the systemd user timer (a drop-in for its time, then\n"
+         "      systemctl --user enable --now tovrenic-briefing.timer); --schedule off\n"
+         "      takes it away.\n"
+         "  30 6 * * 1-5 tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
          " --output $HOME/briefing.txt 2>>$HOME/briefing.log\n"
-         "      A crontab line: the briefing ready at 6:30 every morning.\n"
-         "  systemctl --user enable --now tovrenic-briefing.timer\n"
-         "      The briefing posted to a group chat every morning by the systemd user\n"
-         "      timer, the webhook in the configuration file.\n";
+         "      A crontab line: the briefing ready at 6:30 from Monday to Friday.\n";
 }
 
 bool ReadableByOthers(const std::string& path) {

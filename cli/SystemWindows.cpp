@@ -72,6 +72,12 @@ std::optional<std::string> DefaultConfigPath() {
   return std::string(appData) + "\\tovrenic\\briefing.conf";
 }
 
+std::optional<std::string> ConfigFolder() {
+  std::optional<std::string> path = DefaultConfigPath();
+  if (path) path->erase(path->rfind('\\') + 1);
+  return path;
+}
+
 std::string ConfigFileLocationHelp() {
   return "  Options may also stand in %APPDATA%\\tovrenic\\briefing.conf or in the file that\n"
          "  --config names: one\n";
@@ -82,13 +88,13 @@ std::string ConfigFilePrivacyHelp() {
   return ",\n  as the user's %APPDATA% is.\n";
 }
 
-// The command typed at the command prompt (cmd.exe), which expands the folders' names.
 std::string ScheduleExamplesHelp() {
-  return "  schtasks /Create /SC DAILY /ST 06:30 /TN \"Tovrenic briefing\" /TR \"\\\"%LOCALAPPDATA%"
-         "\\Programs\\Tovrenic\\tovrenic-briefing.exe\\\" --town 北京 --output \\\"%USERPROFILE%"
-         "\\Documents\\briefing.txt\\\"\"\n"
-         "      A scheduled task: the briefing ready at 6:30 every morning, and posted to a\n"
-         "      group chat when the configuration file names the webhook.\n";
+  return "  tovrenic-briefing --schedule 06:30\n"
+         "      The briefing posted to the groups of the configuration file every morning\n"
+         "      at 06:30 by a task of the Task Scheduler (\"Tovrenic briefing\": as soon as\n"
+         "      possible after a missed start, on battery too, without a console window,\n"
+         "      its output in %LOCALAPPDATA%\\tovrenic\\briefing.log); --schedule off takes\n"
+         "      it away.\n";
 }
 
 bool ReadableByOthers(const std::string&) {

@@ -34,6 +34,21 @@ fi
 grep -q "^ExecStart=$work/prefix/bin/tovrenic-briefing " "$units/tovrenic-briefing.service" ||
   fail "the service does not run the installed command"
 
+# The drop-ins that --schedule writes (a time, a time zone, a configuration of one's own) are
+# read by the same checks, from the user's unit folder.
+printf 'town = 北京\n' >"$work/own.conf"
+if ! scheduled=$(XDG_CONFIG_HOME=$work/config "$work/prefix/bin/tovrenic-briefing" \
+  --config "$work/own.conf" --timezone Asia/Shanghai --schedule 07:05 2>&1); then
+  fail "--schedule: $scheduled"
+fi
+grep -qx 'OnCalendar=\*-\*-\* 07:05:00 Asia/Shanghai' \
+  "$work/config/systemd/user/tovrenic-briefing.timer.d/schedule.conf" || fail "the timer's drop-in"
+if ! output=$(XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config \
+  MANPATH=$work/prefix/share/man systemd-analyze --user verify --man=yes \
+  "$units/tovrenic-briefing.service" "$units/tovrenic-briefing.timer" 2>&1) || [[ -n $output ]]; then
+  fail "systemd-analyze verify with the drop-ins: ${output:-failed}"
+fi
+
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null) || true
 [[ -z $warnings ]] || fail "man --warnings: $warnings"
 lexgrog "$manpage" >/dev/null || fail "lexgrog cannot read the man page's NAME section"

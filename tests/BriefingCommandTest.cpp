@@ -68,7 +68,7 @@ TEST(BriefingCommandLine, HelpUnlessAProblemComesFirst) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(ParseCommandLine({"--town", "北京", "-h"}).action, CommandLine::Action::Help);
   EXPECT_EQ(ParseCommandLine({"--news", "sport", "--help"}).action, CommandLine::Action::BadUsage);
-  EXPECT_NE(HelpText().find("30 6 * * * tovrenic-briefing --town 北京"), std::string::npos);
+  EXPECT_NE(HelpText().find("tovrenic-briefing --schedule 06:30"), std::string::npos);
   EXPECT_EQ(HelpText().rfind("Usage: tovrenic-briefing [OPTION]...\n", 0), 0u);
 }
 

@@ -370,5 +370,118 @@ TEST_F(BriefingMorning, ARunAfterTheDeadlinePostsNothingOwedAndTellsTheAlert) {
   EXPECT_EQ(robots.Posts("a"), 2);
 }
 
+// ---- Which mornings -------------------------------------------------------------------------
+
+std::chrono::system_clock::time_point At(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST_F(BriefingMorning, EachGroupIsPostedOnItsDaysOnly) {
+  const std::string path = dir.File("days.conf");
+  WriteFile(path,
+            "[post 工作群]\nurl = " + robots.Url("work") + "\nformat = wecom\ndays = workdays\n" +
+                "[post 周末群]\nurl = " + robots.Url("rest") +
+                "\nformat = wecom\ndays = rest-days\n[post 每天群]\nurl = " + robots.Url("daily") +
+                "\nformat = wecom\n");
+  ::chmod(path.c_str(), 0600);
+
+  clock = At(2026, 10, 1, 6, 30);  // 国庆节, a Thursday
+  const CommandRun holiday = Command({"--config", path});
+  EXPECT_EQ(holiday.status, 0) << holiday.err;
+  EXPECT_TRUE(holiday.err.starts_with("[post 工作群] not today: 2026-10-01 is 国庆节\n"))
+      << holiday.err;
+  EXPECT_EQ(robots.Posts("work"), 0);
+  EXPECT_EQ(robots.Posts("rest"), 1);
+  EXPECT_EQ(robots.Posts("daily"), 1);
+  EXPECT_EQ(Status(path),
+            "[post 工作群] not today: 2026-10-01 is 国庆节\n"
+            "[post 周末群] posted today at 06:30:00\n[post 每天群] posted today at 06:30:00\n"
+            "last run: started 2026-10-01 06:30:00, exit status 0\n");
+
+  clock = At(2026, 10, 10, 6, 30);  // the make-up Saturday
+  EXPECT_EQ(Command({"--config", path}).status, 0);
+  EXPECT_EQ(robots.Posts("work"), 1);
+  EXPECT_EQ(robots.Posts("rest"), 1);
+  EXPECT_EQ(robots.Posts("daily"), 2);
+
+  // A day no group is due fetches nothing and ends well.
+  WriteFile(path,
+            "days = workdays\n[post 工作群]\nurl = " + robots.Url("work") + "\nformat = wecom\n");
+  clock = At(2026, 10, 11, 6, 30);
+  const int before = fetches;
+  const CommandRun sunday = Command({"--config", path});
+  EXPECT_EQ(sunday.status, 0);
+  EXPECT_EQ(sunday.err, "[post 工作群] not today: 2026-10-11 is a Sunday\n");
+  EXPECT_EQ(fetches, before);
+  // The next day it is due.
+  clock = At(2026, 10, 12, 6, 30);
+  EXPECT_EQ(Command({"--config", path}).status, 0);
+  EXPECT_EQ(robots.Posts("work"), 2);
+}
+
+TEST_F(BriefingMorning, AYearNoScheduleCoversIsMondayToFridayAndTheAlertIsToldOnceADay) {
+  const std::string path = Config("days = workdays\n");
+  clock = At(2027, 1, 4, 6, 30);  // a Monday of a year not built in
+  const CommandRun first = Command({"--config", path});
+  EXPECT_EQ(first.status, 0) << first.err;
+  const std::string warning =
+      "tovrenic-briefing: warning: the holiday schedule of 2027 is not known, so working days "
+      "are taken as Monday to Friday: add its holidays and make-up days to " +
+      dir.File("tovrenic/holidays.txt") + " (\"2027-01-01 rest 元旦\", a line a day)\n";
+  EXPECT_TRUE(first.err.starts_with(warning)) << first.err;
+  EXPECT_EQ(robots.Posts("a"), 1);
+  EXPECT_EQ(robots.Posts("alert"), 1);
+  const CommandRun again = Command({"--config", path, "--force"});
+  EXPECT_TRUE(again.err.starts_with(warning)) << again.err;
+  EXPECT_EQ(robots.Posts("alert"), 1);  // once a day
+
+  // The user's file adds the year: a holiday of theirs is kept, and nothing is warned of.
+  ::mkdir(dir.File("tovrenic").c_str(), 0700);
+  WriteFile(dir.File("tovrenic/holidays.txt"), "# 2027\n2027-01-04 rest 测试假日\n");
+  const CommandRun kept = Command({"--config", path, "--force"});
+  EXPECT_EQ(kept.err,
+            "[post 家长群] not today: 2027-01-04 is 测试假日\n"
+            "[post 同事群] not today: 2027-01-04 is 测试假日\n");
+  WriteFile(dir.File("tovrenic/holidays.txt"), "2027-01-04 holiday\n");
+  const CommandRun wrong = Command({"--config", path});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find(dir.File("tovrenic/holidays.txt") + ":1: expected"), std::string::npos)
+      << wrong.err;
+}
+
+TEST_F(BriefingMorning, TodayIsReckonedInTheConfiguredTimeZoneInTheLedgerToo) {
+  const std::string path = Config("timezone = Asia/Shanghai\n");
+  // 23:30 on a machine that keeps UTC is 07:30 the next morning in Shanghai.
+  clock = std::chrono::system_clock::time_point(std::chrono::seconds(1796083200)) +
+          std::chrono::hours(13 * 24 + 23) + std::chrono::minutes(30);  // 2026-12-14 23:30 UTC
+  ASSERT_EQ(Command({"--config", path}).status, 0);
+  EXPECT_EQ(Status(path),
+            "[post 家长群] posted today at 07:30:00\n[post 同事群] posted today at 07:30:00\n"
+            "last run: started 2026-12-15 07:30:00, exit status 0\n");
+  std::ifstream in(LedgerFile());
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(text.find("2026-12-15\t07:30:00\tposted\t"), std::string::npos) << text;
+  // An hour later in UTC it is still that morning there: nothing twice.
+  clock += std::chrono::hours(1);
+  EXPECT_EQ(
+      Command({"--config", path}).err.find("already posted today at 07:30:00") != std::string::npos,
+      true);
+  EXPECT_EQ(robots.Posts("a"), 1);
+
+  WriteFile(path, "timezone = Mars/Olympus_Mons\n");
+  const CommandRun unknown = Command({"--config", path});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find(path + ":1: timezone must be a zone of the IANA database"),
+            std::string::npos)
+      << unknown.err;
+}
+
 }  // namespace
 }  // namespace tovrenic::posttest

@@ -632,7 +632,7 @@ TEST_F(BriefingPost, ASectionThatIsWrongIsNamedByFileAndLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"[post a]\n" + url + "colour = red\n",
        ":3: unknown key \"colour\" in a [post] section (it takes url, secret, secret-file, "
-       "format, mention, town, news, message, message-file, image and deadline)"},
+       "format, mention, town, news, message, message-file, image, deadline and days)"},
       // One rule for keys that exclude each other, at the top and in a section.
       {"[post a]\n" + url + "secret = x\nsecret-file = s\n",
        ":4: secret-file and secret (line 3) exclude each other"},

@@ -191,8 +191,9 @@ CASES
 
 briefing --help
 expect_status 0 "--help"
-grep -q '^  30 6 \* \* \* tovrenic-briefing --town 北京 .*--output ' "$work/out" ||
+grep -q '^  30 6 \* \* 1-5 tovrenic-briefing --town 北京 .*--output ' "$work/out" ||
   fail "--help shows no crontab line"
+grep -q '^  tovrenic-briefing --schedule 06:30$' "$work/out" || fail "--help shows no --schedule"
 
 # Two groups of one configuration, each with its signed robot (DingTalk's secret in the file,
 # Feishu's in a file of its own), sharing the town and the section: one run, 北京's five pages

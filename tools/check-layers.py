@@ -26,7 +26,8 @@ MAY_INCLUDE = {
 }
 # A program's entry point (not its library) puts the layers together: the command's hands it the
 # window's drawing of the preview (the Qt window's, the Win32 window's).
-ENTRY_POINTS = {"cli/main.cpp": {"app"}, "cli/MainWindows.cpp": {"win32"}}
+ENTRY_POINTS = {"cli/main.cpp": {"app"}, "cli/MainWindows.cpp": {"win32"},
+                "cli/MainWindowless.cpp": {"win32"}}
 # Third-party headers kept to one layer.
 ONLY_IN = {re.compile(r"<Q[A-Za-z]*>|<Qt"): "app", re.compile(r"<curl/"): "web"}
 OURS = re.compile(r'^\s*#\s*include\s*"([a-z]+)/[^"]+"', re.M)

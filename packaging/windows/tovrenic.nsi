@@ -1,6 +1,8 @@
-; The Windows installer: Tovrenic and tovrenic-briefing for the user who runs it, without an
-; administrator, into %LOCALAPPDATA%\Programs\Tovrenic, with a Start-menu entry and an
-; uninstaller (uninstall.exe) in the program's folder. Both run silently with /S.
+; The Windows installer: Tovrenic and tovrenic-briefing (with its windowless form for the
+; scheduled task) for the user who runs it, without an administrator, into
+; %LOCALAPPDATA%\Programs\Tovrenic, with a Start-menu entry and an uninstaller (uninstall.exe)
+; in the program's folder. Its last page offers to start Tovrenic; the uninstaller takes away the
+; scheduled task that tovrenic-briefing --schedule may have made. Both run silently with /S.
 ;
 ;   makensis -DVERSION=0.1.0 -DPROGRAMS=build/windows-x86 -DOUTFILE=setup.exe tovrenic.nsi
 
@@ -30,6 +32,8 @@ SetCompressor /SOLID lzma
 !define MUI_UNICON "${PROGRAMS}/win32/tovrenic.ico"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\tovrenic.exe"
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
@@ -39,6 +43,7 @@ Section "Tovrenic"
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}/win32/tovrenic.exe"
   File "${PROGRAMS}/cli/tovrenic-briefing.exe"
+  File "${PROGRAMS}/cli/tovrenic-briefingw.exe"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Tovrenic.lnk" "$INSTDIR\tovrenic.exe" "" "$INSTDIR\tovrenic.exe" 0
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tovrenic"
@@ -54,6 +59,9 @@ SectionEnd
 ; What the program wrote beside itself (wx.txt) is the user's and stays.
 Section "Uninstall"
   SetShellVarContext current
+  ; The scheduled task runs the program about to go: it goes first (nothing when there is none).
+  ExecWait '"$INSTDIR\tovrenic-briefingw.exe" --schedule off'
+  Delete "$INSTDIR\tovrenic-briefingw.exe"
   Delete "$SMPROGRAMS\Tovrenic.lnk"
   Delete "$INSTDIR\tovrenic.exe"
   Delete "$INSTDIR\tovrenic-briefing.exe"

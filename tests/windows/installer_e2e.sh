@@ -36,7 +36,7 @@ status=0
 wine "$installer" /S || status=$?
 wineserver -w
 [[ $status == 0 ]] || fail "the installer ended with $status"
-for file in tovrenic.exe tovrenic-briefing.exe uninstall.exe; do
+for file in tovrenic.exe tovrenic-briefing.exe tovrenic-briefingw.exe uninstall.exe; do
   [[ -f $folder/$file ]] || fail "not installed: $file"
 done
 [[ -f $shortcut ]] || fail "no Start-menu entry"
@@ -60,10 +60,18 @@ program_ended() {
 }
 wait_for 30 "the program to end" program_ended
 
+# A daily task made by the installed command, which the uninstaller takes away with the program.
+tasks=$WINEPREFIX/drive_c/windows/system32/tasks
+wine net start schedule >/dev/null 2>&1 || true
+wine "$folder/tovrenic-briefing.exe" --schedule 06:45 >/dev/null 2>&1 </dev/null ||
+  fail "the installed command made no task"
+[[ -f "$tasks/Tovrenic briefing" ]] || fail "no task in $tasks"
+
 wine "$folder/uninstall.exe" /S
 uninstalled() {
-  [[ ! -e $folder/tovrenic.exe && ! -e $folder/uninstall.exe && ! -e $shortcut ]] && return 0
-  seen="still there: $(find "$folder" -mindepth 1 -printf '%f ' 2>/dev/null)"
+  [[ ! -e $folder/tovrenic.exe && ! -e $folder/tovrenic-briefingw.exe &&
+    ! -e $folder/uninstall.exe && ! -e $shortcut && ! -e "$tasks/Tovrenic briefing" ]] && return 0
+  seen="still there: $(find "$folder" "$tasks" -mindepth 1 -printf '%f ' 2>/dev/null)"
   return 1
 }
 wait_for 60 "the uninstaller to take the program away" uninstalled

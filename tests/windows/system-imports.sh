@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each Windows program runs from a folder that holds nothing else: it imports only DLLs that
 # every Windows has (WinHttp is bound at run time, so that a missing one is reported, not fatal;
-# bcrypt, the system's cryptography for signed posts, is there from Vista on).
+# bcrypt, the system's cryptography for signed posts, is there from Vista on; oleaut32 carries
+# the strings and values COM's Task Scheduler takes).
 #
 #   system-imports.sh OBJDUMP PROGRAM.exe...
 set -euo pipefail
@@ -14,7 +15,8 @@ for program in "$@"; do
   [[ -n $dlls ]] || { echo "$program: no imports found"; status=1; }
   while read -r dll; do
     case ${dll,,} in
-      kernel32.dll | user32.dll | gdi32.dll | shell32.dll | ole32.dll | advapi32.dll | msvcrt.dll | bcrypt.dll) ;;
+      kernel32.dll | user32.dll | gdi32.dll | shell32.dll | ole32.dll | oleaut32.dll | advapi32.dll | \
+        msvcrt.dll | bcrypt.dll) ;;
       *)
         echo "$program imports $dll, which a bare Windows lacks"
         status=1
