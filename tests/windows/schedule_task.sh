@@ -24,8 +24,11 @@ run --schedule 06:30
 [[ $out == *'made the task "Tovrenic briefing" in the Task Scheduler: every day at 06:30, running '*'\tovrenic-briefingw.exe --config "'*'briefing.conf"'* ]] ||
   fail "--schedule 06:30 said: $out"
 [[ -f "$tasks/Tovrenic briefing" ]] || fail "no task in $tasks"
-iconv -f UTF-16 -t UTF-8 "$tasks/Tovrenic briefing" | grep -q 'InteractiveToken' ||
-  fail "the task as Wine keeps it: $(iconv -f UTF-16 -t UTF-8 "$tasks/Tovrenic briefing")"
+# What Wine keeps of the settings (it writes the task as UTF-8).
+for kept in '<StartWhenAvailable>true<' '<DisallowStartIfOnBatteries>false<' \
+  '<ExecutionTimeLimit>PT1H<' '<Description>Tovrenic'; do
+  grep -qF "$kept" "$tasks/Tovrenic briefing" || fail "the task as Wine keeps it lacks $kept"
+done
 
 run --schedule off
 [[ $status == 0 && $out == *'removed the task "Tovrenic briefing"'* ]] || fail "--schedule off said: $out"
