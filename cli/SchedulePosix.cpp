@@ -51,6 +51,23 @@ int Spawn(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Writes a drop-in, its folder made where missing; the reason when it could not.
+std::optional<std::string> WriteDropIn(const std::string& file, const std::string& text) {
+  if (std::optional<std::string> problem = MakeFolders(file.substr(0, file.rfind('/')))) {
+    return problem;
+  }
+  const WriteOutcome written = WriteFileReplacing(file, text);
+  if (!written.written) return written.reason;
+  return std::nullopt;
+}
+
+// The timer stopped and the manager told; false when no user manager answers.
+template <typename Run>
+bool Unscheduled(const Run& run) {
+  return run({"systemctl", "--user", "disable", "--now", kTimer}) == 0 &&
+         run({"systemctl", "--user", "daemon-reload"}) == 0;
+}
+
 }  // namespace
 
 int Schedule(const CommandContext& context, const ScheduleRequest& request, const TimeZone& zone,
@@ -76,12 +93,11 @@ int Schedule(const CommandContext& context, const ScheduleRequest& request, cons
     for (const std::string& file : {timer, service}) {
       if (::unlink(file.c_str()) == 0) say("removed " + file);
     }
-    const bool manager = run({"systemctl", "--user", "disable", "--now", kTimer}) == 0 &&
-                         run({"systemctl", "--user", "daemon-reload"}) == 0;
-    say(manager ? std::string("ran: systemctl --user disable --now ") + kTimer + "; " + reload
-                : std::string("no systemd user manager answers here; to stop the timer, run:\n  "
-                              "systemctl --user disable --now ") +
-                      kTimer);
+    say(Unscheduled(run)
+            ? std::string("ran: systemctl --user disable --now ") + kTimer + "; " + reload
+            : std::string("no systemd user manager answers here; to stop the "
+                          "timer, run:\n  systemctl --user disable --now ") +
+                  kTimer);
     return kAllFieldsFound;
   }
   for (const auto& [file, text] :
@@ -94,12 +110,7 @@ int Schedule(const CommandContext& context, const ScheduleRequest& request, cons
       if (::unlink(file.c_str()) == 0) say("removed " + file);
       continue;
     }
-    std::optional<std::string> problem = MakeFolders(file.substr(0, file.rfind('/')));
-    if (!problem) {
-      const WriteOutcome written = WriteFileReplacing(file, text);
-      if (!written.written) problem = written.reason;
-    }
-    if (problem) {
+    if (std::optional<std::string> problem = WriteDropIn(file, text)) {
       complain("cannot write " + file + ": " + *problem);
       return kNotWritten;
     }

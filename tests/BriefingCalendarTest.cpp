@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/Calendar.h"
+#include "cli/RunLog.h"
 #include "cli/Schedule.h"
 #include "cli/TimeZone.h"
 
@@ -211,6 +212,19 @@ TEST(BriefingSchedule, TheTaskHoldsWhatAMorningRunNeeds) {
   EXPECT_NE(TaskXml(390, 480, "p.exe", "c.conf").find("<StartBoundary>2026-01-01T06:30:00+08:00<"),
             std::string::npos);
   EXPECT_NE(TaskXml(390, -330, "p.exe", "c.conf").find("T06:30:00-05:30<"), std::string::npos);
+}
+
+TEST(BriefingSchedule, TheWindowlessCommandsLogKeepsItsLastRuns) {
+  const auto run = [](int n) {
+    return std::string(kRunHeading) + "2026-12-" + std::to_string(10 + n) + " 06:30:00 ====\r\n" +
+           "fetch 1/14 ...\r\n(exit status " + std::to_string(n) + ")\r\n";
+  };
+  std::string log;
+  for (int n = 1; n <= 7; ++n) log = WithRun(log, run(n));
+  EXPECT_EQ(log, run(3) + run(4) + run(5) + run(6) + run(7));
+  // What came before the first heading (a log cut short) goes with the oldest run.
+  EXPECT_EQ(WithRun("half a line", run(1), 5), "half a line\r\n" + run(1));
+  EXPECT_EQ(WithRun(run(1) + run(2), run(3), 1), run(3));
 }
 
 }  // namespace

@@ -483,5 +483,62 @@ TEST_F(BriefingMorning, TodayIsReckonedInTheConfiguredTimeZoneInTheLedgerToo) {
       << unknown.err;
 }
 
+// --schedule on Linux: the drop-ins written, the user manager told, or the commands to run.
+TEST_F(BriefingMorning, ScheduleWritesTheTimersDropInAndTellsTheManager) {
+  std::vector<std::string> ran;
+  int answer = 0;
+  runProgram = [&](const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) line += (line.empty() ? "" : " ") + argument;
+    ran.push_back(line);
+    return answer;
+  };
+  const std::string units = dir.File("systemd/user");
+  const CommandRun made = Command({"--schedule", "06:45"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "wrote " + units +
+                          "/tovrenic-briefing.timer.d/schedule.conf\n"
+                          "the briefing runs every day at 06:45 (the system's time)\n"
+                          "ran: systemctl --user daemon-reload; systemctl --user enable --now "
+                          "tovrenic-briefing.timer\n");
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"systemctl --user daemon-reload",
+                                      "systemctl --user enable --now tovrenic-briefing.timer"}));
+  std::ifstream timer(units + "/tovrenic-briefing.timer.d/schedule.conf");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(timer), {})
+                .find("[Timer]\nOnCalendar=\nOnCalendar=*-*-* 06:45:00\n"),
+            std::string::npos);
+  EXPECT_EQ(fetches, 0);
+
+  // A configuration of one's own, in its time zone, where no user manager answers.
+  answer = 1;
+  const std::string config = Config("timezone = UTC+08:00\n");
+  const CommandRun own = Command({"--config", config, "--schedule", "06:30"});
+  EXPECT_EQ(own.status, 0);
+  EXPECT_NE(own.out.find("wrote " + units + "/tovrenic-briefing.service.d/schedule.conf\n"),
+            std::string::npos);
+  EXPECT_NE(
+      own.out.find("the briefing runs every day at 06:30 (UTC+08:00)\nno systemd user "
+                   "manager answers here; once you are logged in, run:\n  systemctl --user "
+                   "daemon-reload\n  systemctl --user enable --now tovrenic-briefing.timer\n"),
+      std::string::npos)
+      << own.out;
+  std::ifstream service(units + "/tovrenic-briefing.service.d/schedule.conf");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(service), {})
+                .find(" --config \"" + config + "\"\n"),
+            std::string::npos);
+
+  answer = 0;
+  const CommandRun off = Command({"--schedule", "off"});
+  EXPECT_EQ(off.out, "removed " + units +
+                         "/tovrenic-briefing.timer.d/schedule.conf\n"
+                         "removed " +
+                         units +
+                         "/tovrenic-briefing.service.d/schedule.conf\n"
+                         "ran: systemctl --user disable --now tovrenic-briefing.timer; systemctl "
+                         "--user daemon-reload\n");
+  EXPECT_EQ(Command({"--schedule", "25:00"}).status, 2);
+}
+
 }  // namespace
 }  // namespace tovrenic::posttest

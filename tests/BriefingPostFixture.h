@@ -97,6 +97,7 @@ class BriefingPost : public ::testing::Test {
     context.arguments = std::move(arguments);
     context.locale = locale;
     context.wallClock = wallClock;
+    context.runProgram = runProgram;
     // Each run keeps its ledger apart unless the test shares one (ShareLedger).
     if (!sharedLedger) {
       ::setenv("XDG_STATE_HOME", dir.File("state-" + std::to_string(++runs)).c_str(), 1);
@@ -145,6 +146,7 @@ class BriefingPost : public ::testing::Test {
   int runs = 0;
   bool sharedLedger = false;
   std::function<std::chrono::system_clock::time_point()> wallClock;
+  std::function<int(const std::vector<std::string>&)> runProgram;
   LocaleEncoding locale = LocaleEncoding("UTF-8");
   std::vector<std::string> secrets;  // beside kSecret and kSigningSecret, never to be shown
   std::function<std::int64_t()> signingTime;
