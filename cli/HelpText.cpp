@@ -71,16 +71,32 @@ std::string LimitText(const Shape& shape) {
   return std::to_string(shape.limit) + " bytes as JSON";
 }
 
-// The text from column on, its line broken at word ends, each further line behind indent, none
-// past kWidth.
+// The columns a word takes on a terminal: two for an ideograph (three bytes and more in UTF-8),
+// one for anything else.
+std::size_t Columns(std::string_view word) {
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < word.size();) {
+    const auto lead = static_cast<unsigned char>(word[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // "…" (E2 80 A6) and the other marks of the E2 block take one column.
+    columns += length >= 3 && lead != 0xE2 ? 2 : 1;
+    at += length;
+  }
+  return columns;
+}
+
+// The text from column on, its line broken at blanks, each further line behind indent, none
+// past kWidth. Line breaks in the text count as blanks.
 std::string Wrapped(std::string_view text, std::size_t column, const std::string& indent) {
   std::string out;
+  bool first = true;
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find(' ', start);
+    std::size_t end = text.find_first_of(" \n", start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view word = text.substr(start, end - start);
-    const bool first = start == 0;
-    if (column > indent.size() && column + (first ? 0 : 1) + word.size() > kWidth) {
+    start = end + 1;
+    if (word.empty()) continue;
+    if (column > indent.size() && column + (first ? 0 : 1) + Columns(word) > kWidth) {
       out += "\n" + indent;
       column = indent.size();
     } else if (!first) {
@@ -88,10 +104,40 @@ std::string Wrapped(std::string_view text, std::size_t column, const std::string
       ++column;
     }
     out += word;
-    column += word.size();
-    start = end + 1;
+    column += Columns(word);
+    first = false;
   }
   return out;
+}
+
+// A blank that keeps the words on either side on one line ("key = value"); a plain one in the
+// help as it is printed.
+constexpr std::string_view kKeepTogether = "\u00A0";
+
+// A paragraph of the help, each line behind indent.
+std::string Paragraph(std::string_view text, const std::string& indent = "") {
+  std::string paragraph = indent + Wrapped(text, indent.size(), indent) + "\n";
+  for (std::size_t at = paragraph.find(kKeepTogether); at != std::string::npos;
+       at = paragraph.find(kKeepTogether, at)) {
+    paragraph.replace(at, kKeepTogether.size(), " ");
+  }
+  return paragraph;
+}
+
+// The text with each {name} of the system's words put in.
+std::string WithSystemWords(std::string text) {
+  const SystemWords& words = WordsOfSystem();
+  const std::pair<std::string_view, const std::string*> names[] = {
+      {"{config}", &words.configFile},
+      {"{scheduler}", &words.scheduler},
+  };
+  for (const auto& [name, value] : names) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, name.size(), *value);
+      at += value->size();
+    }
+  }
+  return text;
 }
 
 // The formats of the platforms' table, platform by platform: their names, what each posts and
@@ -151,9 +197,8 @@ std::string OptionsHelp() {
   std::string help;
   for (const OptionSpec& option : Options()) {
     const std::string spelling = Spelling(option);
-    help += "  " + spelling + std::string(width + 2 - spelling.size(), ' ');
-    for (const char c : option.help) help += c == '\n' ? "\n" + indent : std::string(1, c);
-    help += "\n";
+    help += "  " + spelling + std::string(width + 2 - spelling.size(), ' ') +
+            Wrapped(WithSystemWords(std::string(option.help)), indent.size(), indent) + "\n";
   }
   return help;
 }
@@ -162,30 +207,62 @@ namespace {
 
 // The formats and where a post's secrets travel.
 std::string PostingHelp() {
+  const std::string indent = "  ";
   return "Formats (post-format; format in a section), by platform and webhook URL:\n" +
          FormatsHelp() +
-         "  auto, the default, is the URL's platform's text message (msgtype for a URL\n"
-         "  the command does not know). A briefing longer than a message holds goes in\n"
-         "  parts, cut at line ends.\n"
-         "\n"
-         "Where a post's secrets travel:\n"
-         "  A plain http:// URL of a platform's host, or of a signed robot, is refused:\n"
-         "  its key or signature would cross the network unencrypted. Any other http://\n"
-         "  URL gets a warning. Addresses of this machine (127.0.0.0/8, [::1], localhost)\n"
-         "  may be http. Nothing a run prints, posts to the alert or shows in the dry run\n"
-         "  holds a secret: replies are shown with their control characters escaped, and\n"
-         "  no problem with the configuration repeats a value.\n"
-         "\n"
-         "Every morning, exactly once:\n"
-         "  A run that posts keeps a ledger of what went out today, a file per\n"
-         "  configuration in " +
-         Wrapped(StateFolderHelp() +
-                     ": a run posts only to the groups not posted today, and two runs of "
-                     "one configuration take turns. --status tells what went out, --force "
-                     "posts again, deadline keeps a late run from posting, heartbeat tells a "
-                     "monitor.",
-                 20, "  ") +
-         "\n\n";
+         Paragraph(
+             "auto, the default, is the URL's platform's text message (msgtype for a URL "
+             "the command does not know). A briefing longer than a message holds goes in "
+             "parts, cut at line ends.",
+             indent) +
+         "\nWhere a post's secrets travel:\n" +
+         Paragraph(
+             "A plain http:// URL of a platform's host, or of a signed robot, is refused: "
+             "its key or signature would cross the network unencrypted. Any other http:// "
+             "URL gets a warning. Addresses of this machine (127.0.0.0/8, [::1], "
+             "localhost) may be http. Nothing a run prints, posts to the alert or shows in "
+             "the dry run holds a secret: replies are shown with their control characters "
+             "escaped, and no problem with the configuration repeats a value.",
+             indent) +
+         "\nEvery morning, exactly once:\n" +
+         Paragraph(
+             "A run that posts keeps a ledger of what went out today, a file per "
+             "configuration in " +
+                 WordsOfSystem().stateFolder +
+                 ": a run posts only to the groups not posted today, and two runs of one "
+                 "configuration take turns. --status tells what went out, --force posts "
+                 "again, deadline keeps a late run from posting, heartbeat tells a monitor, "
+                 "days and timezone say which mornings are due, and --schedule sets up " +
+                 WordsOfSystem().scheduler + ".",
+             indent) +
+         "\n";
+}
+
+// The configuration file and its sections.
+std::string ConfigurationHelp() {
+  const std::string indent = "  ";
+  const SystemWords& words = WordsOfSystem();
+  return "Configuration file:\n" +
+         Paragraph("Options may also stand in " + words.configFile +
+                       " or in the file that --config names: one \"key\u00A0=\u00A0value\" a "
+                       "line, the key named as the long option (\"town\u00A0=\u00A0北京\", "
+                       "\"dry-run\u00A0=\u00A0true\"), "
+                       "UTF-8, lines starting with # are comments. Relative paths count from the "
+                       "file's folder. The command line overrides the file. A default file that "
+                       "cannot be read gets a warning and is left out; one named with --config "
+                       "must be read. " +
+                       words.privacy,
+                   indent) +
+         Paragraph("Below the top's keys, each section \"[post NAME]\" posts to one group: " +
+                       SectionKeys(false) +
+                       " where the group's differ from the top's (url it must have). Each town "
+                       "and news section is fetched once for all groups, and each group gets its "
+                       "own briefing. A section \"[alert]\" (" +
+                       SectionKeys(true) +
+                       ") is told when a post failed, every fetch failed, or a page lacked the "
+                       "markers of its fields.",
+                   indent) +
+         "\n";
 }
 
 std::string ExitStatusHelp() {
@@ -209,52 +286,26 @@ std::string ExitStatusHelp() {
 
 std::string HelpText() {
   // One usage line, as help2man reads it for the man page's synopsis; the options follow.
-  return "Usage: " + std::string(kProgram) +
-         " [OPTION]...\n"
-         "  or:  " +
-         std::string(kProgram) +
-         " --help | --version\n"
-         "\n"
-         "Fetches the weather of TOWN and nine headlines of a news section, exactly as the\n"
-         "Tovrenic window's 查天气 and news buttons do, and writes the briefing: the weather\n"
-         "block, the news block and, when a message is given, the daily-message block. The\n"
-         "text is byte for byte what the window's 生成文本 writes to wx.txt. With --post it\n"
-         "then goes to a group chat through the chat platform's group-robot webhook.\n"
-         "\n"
-         "Options:\n" +
-         OptionsHelp() +
-         "\n"
-         "TOWN, TEXT and the message file are read in the locale's encoding (UTF-8 in\n"
-         "the C locale); the configuration file is UTF-8 whatever the locale. A post\n"
-         "carries the message as typed, the characters GBK lacks too. Standard error gets\n"
-         "one line per fetch: the URL, the status or the failure text, the bytes received,\n"
-         "and the fields that came out empty with the marker the page lacked, or that\n"
-         "were cut at 1 MiB. A post adds a line per attempt; the webhook URL shows there\n"
-         "only as its host and path, its query as key=… and a secret in its path as ….\n"
-         "\n" +
-         PostingHelp() + "Configuration file:\n" + ConfigFileLocationHelp() +
-         "  \"key = value\" a line, the key named as the long option (\"town = 北京\",\n"
-         "  \"dry-run = true\"), UTF-8, lines starting with # are comments. Relative paths\n"
-         "  count from the file's folder. The command line overrides the file. A default\n"
-         "  file that cannot be read gets a warning and is left out; one named with\n"
-         "  --config must be read. A file that holds post or secret should be readable by\n"
-         "  you alone" +
-         ConfigFilePrivacyHelp() +
-         "  Below the top's keys, each section \"[post NAME]\" posts to one group: " +
-         Wrapped(SectionKeys(false) +
-                     " where the group's differ from the top's (url it must "
-                     "have).",
-                 72, "  ") +
-         "\n"
-         "  Each town and news section is fetched once for all groups, and each group gets\n"
-         "  its own briefing. A section \"[alert]\" (" +
-         Wrapped(SectionKeys(true) +
-                     ") is told when a post failed, every fetch failed, or a "
-                     "page lacked the markers of its fields.",
-                 44, "  ") +
-         "\n"
-         "\n" +
-         ExitStatusHelp() + "Examples:\n" + ScheduleExamplesHelp();
+  return "Usage: " + std::string(kProgram) + " [OPTION]...\n  or:  " + std::string(kProgram) +
+         " --help | --version\n\n" +
+         Paragraph(
+             "Fetches the weather of TOWN and nine headlines of a news section, exactly as "
+             "the Tovrenic window's 查天气 and news buttons do, and writes the briefing: the "
+             "weather block, the news block and, when a message is given, the "
+             "daily-message block. The text is byte for byte what the window's 生成文本 "
+             "writes to wx.txt. With --post it then goes to a group chat through the chat "
+             "platform's group-robot webhook.") +
+         "\nOptions:\n" + OptionsHelp() + "\n" +
+         Paragraph("TOWN, TEXT and the message file are read in " + WordsOfSystem().encoding +
+                   "; the configuration file is UTF-8 whatever the locale. A post carries the "
+                   "message as typed, the characters GBK lacks too. Standard error gets one line "
+                   "per fetch: the URL, the status or the failure text, the bytes received, and "
+                   "the fields that came out empty with the marker the page lacked, or that were "
+                   "cut at 1 MiB. A post adds a line per attempt; the webhook URL shows there "
+                   "only as its host and path, its query as key=… and a secret in its path as "
+                   "….") +
+         "\n" + PostingHelp() + ConfigurationHelp() + ExitStatusHelp() + "Examples:\n" +
+         WordsOfSystem().examples;
 }
 
 std::string VersionText() {

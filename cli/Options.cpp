@@ -287,8 +287,8 @@ constexpr OptionSpec kOptions[] = {
      "into the PNG\nfile FILE; posted after the text where the platform\ntakes a picture",
      true, 0, "", SetImage},
     {"deadline", "HH:MM",
-     "a run that starts after HH:MM (the system's time of\nday) posts nothing to the groups "
-     "not posted today:\nexit status 7, and the alert is told",
+     "a run that starts after HH:MM (where today is\nreckoned) posts nothing to the groups not "
+     "posted\ntoday: exit status 7, and the alert is told",
      true, 0, nullptr, SetDeadline},
     {"days", "DAYS",
      "the days the briefing is for: daily (the default),\nworkdays (China's working days, the "
@@ -305,8 +305,8 @@ constexpr OptionSpec kOptions[] = {
      "has not (a\nmonitor's ping URL, healthchecks.io's say)",
      true, 0, nullptr, SetHeartbeat},
     {"schedule", "HH:MM",
-     "set up the daily run at HH:MM with this configuration\nfile (the systemd user timer; on "
-     "Windows a task of\nthe Task Scheduler), and say what was done; off\ntakes it away",
+     "set up the daily run at HH:MM with this configuration\nfile ({scheduler}), and say what "
+     "was done; off\ntakes it away",
      false, 0, nullptr, SetSchedule},
     {"force", "",
      "post to every group, whatever today's ledger says\nwent out already and whatever the "
@@ -329,8 +329,7 @@ constexpr OptionSpec kOptions[] = {
      "show the 14 fetches on one line of standard error\n(the default when standard error is a "
      "terminal)",
      true, 0, nullptr, SetProgress},
-    {"config", "FILE", "read options from FILE instead of\n$XDG_CONFIG_HOME/tovrenic/briefing.conf",
-     false, 0, nullptr, SetConfig},
+    {"config", "FILE", "read options from FILE instead of {config}", false, 0, nullptr, SetConfig},
     {"help", "", "show this help and exit", false, 0, nullptr, SetHelp, 'h'},
     {"version", "", "show the version and exit", false, 0, nullptr, SetVersion},
 };

@@ -15,9 +15,6 @@ namespace tovrenic {
 // Nothing when the environment names no such folder.
 std::optional<std::string> DefaultStateFolder();
 
-// Where that is, as the help says it.
-std::string StateFolderHelp();
-
 // Makes the folder, and those above it that are missing, for the user alone where the system
 // keeps such rights. The system's reason when it could not.
 std::optional<std::string> MakeFolders(const std::string& path);

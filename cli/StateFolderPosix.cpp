@@ -33,10 +33,6 @@ std::optional<std::string> DefaultStateFolder() {
   return *folder + "/tovrenic";
 }
 
-std::string StateFolderHelp() {
-  return "$XDG_STATE_HOME/tovrenic (by default ~/.local/state/tovrenic)";
-}
-
 std::optional<std::string> MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);

@@ -29,10 +29,6 @@ std::optional<std::string> DefaultStateFolder() {
   return std::string(folder) + "\\tovrenic";
 }
 
-std::string StateFolderHelp() {
-  return "%LOCALAPPDATA%\\tovrenic";
-}
-
 // %LOCALAPPDATA% is the user's own: a folder made in it is too.
 std::optional<std::string> MakeFolders(const std::string& path) {
   for (std::size_t at = path.find_first_of("\\/", 3);; at = path.find_first_of("\\/", at + 1)) {

@@ -57,11 +57,17 @@ std::optional<std::string> DefaultConfigPath();
 std::optional<std::string> ConfigFolder();
 inline constexpr char kHolidaysFile[] = "holidays.txt";
 
-// What --help says of the system: where the configuration file is, and how a daily run is
-// scheduled (a crontab line and the systemd timer; on Windows a scheduled task).
-std::string ConfigFileLocationHelp();
-std::string ConfigFilePrivacyHelp();
-std::string ScheduleExamplesHelp();
+// What --help says that differs between systems, each a phrase or sentence that the help flows
+// into its paragraphs (the examples as they stand).
+struct SystemWords {
+  std::string configFile;   // where the configuration file is read from without --config
+  std::string encoding;     // the encoding arguments and the message file are read in
+  std::string privacy;      // how a configuration file holding a secret is kept private
+  std::string scheduler;    // what --schedule sets up
+  std::string stateFolder;  // where the ledger is kept
+  std::string examples;     // the examples, lines as they stand
+};
+const SystemWords& WordsOfSystem();
 
 // What a path names, links followed, as a value that two paths share when they name the same
 // file: the file's device and number, or for a file not there yet its folder's with its name.

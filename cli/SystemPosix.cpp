@@ -81,24 +81,23 @@ std::optional<std::string> ConfigFolder() {
   return path;
 }
 
-std::string ConfigFileLocationHelp() {
-  return "  Options may also stand in $XDG_CONFIG_HOME/tovrenic/briefing.conf (by default\n"
-         "  ~/.config/tovrenic/briefing.conf) or in the file that --config names: one\n";
-}
-
-std::string ConfigFilePrivacyHelp() {
-  return ":\n  chmod 600 FILE.\n";
-}
-
-std::string ScheduleExamplesHelp() {
-  return "  tovrenic-briefing --schedule 06:30\n"
-         "      The briefing posted to the groups of the configuration file every morning\n"
-         "      at 06:30 by the systemd user timer (a drop-in for its time, then\n"
-         "      systemctl --user enable --now tovrenic-briefing.timer); --schedule off\n"
-         "      takes it away.\n"
-         "  30 6 * * 1-5 tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
-         " --output $HOME/briefing.txt 2>>$HOME/briefing.log\n"
-         "      A crontab line: the briefing ready at 6:30 from Monday to Friday.\n";
+const SystemWords& WordsOfSystem() {
+  static const SystemWords words{
+      "$XDG_CONFIG_HOME/tovrenic/briefing.conf (by default ~/.config/tovrenic/briefing.conf)",
+      "the locale's encoding (UTF-8 in the C locale, as cron often runs jobs)",
+      "A file that holds post or secret should be readable by you alone: "
+      "chmod\u00A0600\u00A0FILE.",
+      "the systemd user timer",
+      "$XDG_STATE_HOME/tovrenic (by default ~/.local/state/tovrenic)",
+      "  tovrenic-briefing --schedule 06:30\n"
+      "      The briefing posted to the groups of the configuration file every morning\n"
+      "      at 06:30 by the systemd user timer (a drop-in for its time, then\n"
+      "      systemctl --user enable --now tovrenic-briefing.timer); --schedule off\n"
+      "      takes it away.\n"
+      "  30 6 * * 1-5 tovrenic-briefing --town 北京 --message-file $HOME/message.txt"
+      " --output $HOME/briefing.txt 2>>$HOME/briefing.log\n"
+      "      A crontab line: the briefing ready at 6:30 from Monday to Friday.\n"};
+  return words;
 }
 
 bool ReadableByOthers(const std::string& path) {

@@ -78,23 +78,20 @@ std::optional<std::string> ConfigFolder() {
   return path;
 }
 
-std::string ConfigFileLocationHelp() {
-  return "  Options may also stand in %APPDATA%\\tovrenic\\briefing.conf or in the file that\n"
-         "  --config names: one\n";
-}
-
-// %APPDATA% is the user's own: nothing to do there.
-std::string ConfigFilePrivacyHelp() {
-  return ",\n  as the user's %APPDATA% is.\n";
-}
-
-std::string ScheduleExamplesHelp() {
-  return "  tovrenic-briefing --schedule 06:30\n"
-         "      The briefing posted to the groups of the configuration file every morning\n"
-         "      at 06:30 by a task of the Task Scheduler (\"Tovrenic briefing\": as soon as\n"
-         "      possible after a missed start, on battery too, without a console window,\n"
-         "      its output in %LOCALAPPDATA%\\tovrenic\\briefing.log); --schedule off takes\n"
-         "      it away.\n";
+const SystemWords& WordsOfSystem() {
+  static const SystemWords words{
+      "%APPDATA%\\tovrenic\\briefing.conf",
+      "the ANSI code page (936 on a Chinese Windows), and kept whole in UTF-8 for a post",
+      "Like the rest of %APPDATA%, it is readable by you alone.",
+      "a task of the Task Scheduler",
+      "%LOCALAPPDATA%\\tovrenic",
+      "  tovrenic-briefing --schedule 06:30\n"
+      "      The briefing posted to the groups of the configuration file every morning\n"
+      "      at 06:30 by the task \"Tovrenic briefing\" of the Task Scheduler: as soon\n"
+      "      as possible after a missed start, on battery too, without a console\n"
+      "      window, its output in %LOCALAPPDATA%\\tovrenic\\briefing.log;\n"
+      "      --schedule off takes it away.\n"};
+  return words;
 }
 
 bool ReadableByOthers(const std::string&) {
