@@ -994,35 +994,53 @@ TEST_F(WebRequestTest, ProxyGetsTheAbsoluteUrlWithTheObjectPath) {
   }
 }
 
-TEST_F(WebRequestTest, ProxiesConfiguredInTheEnvironmentAreIgnored) {
+// Without a proxy of its own, a request takes the one the user's environment names, as the
+// system's programs do, and keeps to no_proxy's exceptions; a proxy given is used whatever the
+// environment says.
+TEST_F(WebRequestTest, TheEnvironmentsProxiesAreTakenWhenNoneIsGiven) {
   if (!testnet::ProgramExists(TinyProxy::kBinary)) {
     GTEST_SKIP() << "tinyproxy is not installed (" << TinyProxy::kBinary << ")";
   }
-  RawServer trap(testnet::Answer(Response("200 OK", "", "trapped")));
-  HttpTestServer target(false);
-  target.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("direct", "text/plain");
-  });
-  target.Start();
-  ScopedEnvironment environment;
-  const std::string trapAddress = "http://127.0.0.1:" + std::to_string(trap.port());
-  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-    environment.Set(name, trapAddress);
-  }
-  environment.Set("no_proxy", "127.0.0.1,localhost");
-  environment.Set("NO_PROXY", "127.0.0.1,localhost");
-
-  // No proxy given: a direct connection, whatever the environment names.
-  EXPECT_EQ(WebRequest(Text(target.Url("/"))), Text("direct"));
-
-  // A proxy given is used, even for hosts the environment exempts.
   TinyProxy proxy(false);
   ASSERT_TRUE(proxy.running());
-  WebRequestCall call = Call(target.Url("/"));
-  call.proxy = Text(proxy.Address());
-  EXPECT_EQ(WebRequest(call), Text("direct"));
-  EXPECT_NE(target.requests().back().Header("Via").find("tinyproxy"), std::string::npos);
+  HttpTestServer http(false);
+  HttpTestServer https(true);
+  for (HttpTestServer* server : {&http, &https}) {
+    server->server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("there", "text/plain");
+    });
+    server->Start();
+  }
+  RawServer trap(testnet::Answer(Response("200 OK", "", "trapped")));
+  const std::string trapAddress = "http://127.0.0.1:" + std::to_string(trap.port());
+  const std::string proxyAddress = "http://" + proxy.Address();
+  ScopedEnvironment environment;
+  for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"}) {
+    environment.Set(name, "");
+  }
 
+  // http and https through the environment's proxy: the one through CONNECT, the tunnel's answer
+  // no response of the page's.
+  environment.Set("http_proxy", proxyAddress);
+  environment.Set("https_proxy", proxyAddress);
+  EXPECT_EQ(WebRequest(Text(http.Url("/"))), Text("there"));
+  EXPECT_NE(http.requests().back().Header("Via").find("tinyproxy"), std::string::npos);
+  WebRequestCall secure = Call(https.Url("/"));
+  EXPECT_EQ(WebRequest(secure), Text("there"));
+  EXPECT_EQ(secure.statusText, Text("200 OK"));
+  EXPECT_EQ(https.requests().size(), 1u);
+
+  // no_proxy's exceptions go direct, past a proxy that would trap them.
+  environment.Set("http_proxy", trapAddress);
+  environment.Set("no_proxy", "127.0.0.1,localhost");
+  EXPECT_EQ(WebRequest(Text(http.Url("/"))), Text("there"));
+  EXPECT_EQ(trap.connections(), 0);
+
+  // A proxy given is used, even for hosts the environment exempts.
+  WebRequestCall call = Call(http.Url("/"));
+  call.proxy = Text(proxy.Address());
+  EXPECT_EQ(WebRequest(call), Text("there"));
+  EXPECT_NE(http.requests().back().Header("Via").find("tinyproxy"), std::string::npos);
   EXPECT_EQ(trap.connections(), 0);
 }
 

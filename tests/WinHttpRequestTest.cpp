@@ -31,6 +31,7 @@ namespace {
 
 using namespace webtest;
 using Json = nlohmann::json;
+using testnet::HttpTestServer;
 using testnet::RawServer;
 
 // What the control of a remote call does, beside the call itself.
@@ -74,6 +75,9 @@ class WinHttpRequest : public ::testing::Test {
     in["completeHeaders"] = call.completeHeaders;
     in["postBytes"] = Hex(call.postBytes.view());
     in["bodyLimit"] = call.bodyLimit;
+    in["proxy"] = Hex(call.proxy.view());
+    in["proxyUser"] = Hex(call.proxyUser.view());
+    in["proxyPassword"] = Hex(call.proxyPassword.view());
     in["worker"] = remote.worker;
     if (remote.cancelAfterMs >= 0) in["cancelAfterMs"] = remote.cancelAfterMs;
     if (remote.deadlineMs >= 0) in["deadlineMs"] = remote.deadlineMs;
@@ -317,6 +321,104 @@ TEST_F(WinHttpRequest, TheTokenEndsATransferOnASilentServer) {
       EXPECT_LT(remote.milliseconds, 10000);  // well before the 30 s time-out
     }
   }
+}
+
+// The user's proxy settings as Windows' Internet options write them: ProxyEnable, ProxyServer and
+// ProxyOverride, and DefaultConnectionSettings beside them under Connections, which is what
+// WinHttp reads. Put back as they were (none) when this goes.
+class UserProxySettings {
+ public:
+  UserProxySettings(const std::string& server, const std::string& bypass) {
+    Run("reg add '" + std::string(kSettings) + "' /v ProxyEnable /t REG_DWORD /d 1 /f");
+    Run("reg add '" + std::string(kSettings) + "' /v ProxyServer /t REG_SZ /d '" + server + "' /f");
+    Run("reg add '" + std::string(kSettings) + "' /v ProxyOverride /t REG_SZ /d '" + bypass +
+        "' /f");
+    // The settings' header (magic 0x46, a counter, the flags: direct and a proxy server), then
+    // each of the proxy, the bypass list and the script's URL as a length and its bytes.
+    std::string binary = Little(0x46) + Little(1) + Little(0x3) + Little(server.size()) +
+                         Bytes(server) + Little(bypass.size()) + Bytes(bypass) + Little(0) +
+                         std::string(64, '0');
+    Run("reg add '" + std::string(kSettings) +
+        "\\Connections' /v DefaultConnectionSettings /t REG_BINARY /d " + binary + " /f");
+  }
+  ~UserProxySettings() {
+    Run("reg add '" + std::string(kSettings) + "' /v ProxyEnable /t REG_DWORD /d 0 /f");
+    Run("reg delete '" + std::string(kSettings) + "\\Connections' /v DefaultConnectionSettings /f");
+  }
+  UserProxySettings(const UserProxySettings&) = delete;
+  UserProxySettings& operator=(const UserProxySettings&) = delete;
+
+ private:
+  static constexpr char kSettings[] =
+      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+  static std::string Little(std::size_t value) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", static_cast<unsigned>(value & 0xFF),
+                  static_cast<unsigned>((value >> 8) & 0xFF),
+                  static_cast<unsigned>((value >> 16) & 0xFF),
+                  static_cast<unsigned>((value >> 24) & 0xFF));
+    return hex;
+  }
+  static std::string Bytes(const std::string& text) {
+    std::string hex;
+    for (const char c : text) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+      hex += two;
+    }
+    return hex;
+  }
+  static void Run(const std::string& command) {
+    const std::string line = "wine " + command + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << line;
+  }
+};
+
+// A request without a proxy of its own takes the one the user's settings name: an http one reaches
+// the proxy (Wine's WinHttp then writes the path alone on the request line where Windows writes
+// the whole URL, which a real proxy like tinyproxy refuses, so a raw stand-in takes it), and so
+// does an https one; a host on the bypass list goes direct.
+TEST_F(WinHttpRequest, TheUsersProxySettingsAreTaken) {
+  RawServer standIn(testnet::Answer(Response("200 OK", "", "via the proxy")));
+  HttpTestServer http(false);
+  HttpTestServer https(true);
+  for (HttpTestServer* server : {&http, &https}) {
+    server->server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("there", "text/plain");
+    });
+    server->Start();
+  }
+  const std::string standInAddress = "127.0.0.1:" + std::to_string(standIn.port());
+  {
+    const UserProxySettings settings(standInAddress, "");
+    WebRequestCall plain = Call(http.Url("/"));
+    EXPECT_EQ(Request(plain), Text("via the proxy"));
+    ASSERT_EQ(standIn.requests().size(), 1u);
+    EXPECT_NE(standIn.requests().back().find("\r\nHost: 127.0.0.1:" + std::to_string(http.port())),
+              std::string::npos)
+        << standIn.requests().back();
+  }
+  {
+    // An https request goes to the proxy too (Windows asks it for a tunnel with CONNECT; Wine's
+    // WinHttp starts its TLS handshake with the proxy itself, which no proxy answers).
+    RawServer proxy(testnet::Silent());
+    const UserProxySettings settings("127.0.0.1:" + std::to_string(proxy.port()), "");
+    WebRequestCall secure = Call(https.Url("/"));
+    secure.timeoutSeconds = 2;
+    Request(secure);
+    EXPECT_GE(proxy.connections(), 1);
+    EXPECT_TRUE(https.requests().empty());
+  }
+  {
+    const UserProxySettings settings(standInAddress, "127.0.0.1;<local>");
+    WebRequestCall direct = Call(http.Url("/"));
+    EXPECT_EQ(Request(direct), Text("there"));
+  }
+  // The settings put back: direct again.
+  WebRequestCall after = Call(http.Url("/"));
+  EXPECT_EQ(Request(after), Text("there"));
+  EXPECT_EQ(standIn.requests().size(), 1u);
 }
 
 }  // namespace

@@ -51,16 +51,17 @@ StepResult CrackTarget(Request& request) {
   return kStepDone;
 }
 
-// A named proxy, or a direct connection that ignores proxies configured in the environment.
-// The one proxy carries http and https alike. No user agent of the client's own: the header
-// block brings it.
+// A named proxy, which carries http and https alike; without one, the proxies the user's
+// environment names (http_proxy, https_proxy, all_proxy, with no_proxy's exceptions), as the
+// system's own programs take them, or a direct connection. No user agent of the client's own:
+// the header block brings it.
 StepResult OpenSession(Request& request) {
   request.handle.reset(curl_easy_init());
   CURL* const easy = request.easy = request.handle.get();
   const Text& proxy = request.call.proxy;
   if (!easy || !Ok(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L)) ||
-      !Ok(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.empty() ? "" : proxy.data())) ||
-      !Ok(curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy.empty() ? "*" : "")) ||
+      (!proxy.empty() && (!Ok(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.data())) ||
+                          !Ok(curl_easy_setopt(easy, CURLOPT_NOPROXY, "")))) ||
       !Ok(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"))) {
     return StepFailure{RequestFailure::kSession};
   }
@@ -99,7 +100,8 @@ StepResult OpenRequest(Request& request) {
   request.sendsBody = !request.body.empty() || call.method == RequestMethod::kPost;
   Exchange& exchange = request.exchange;
   exchange.followRedirects = !call.noRedirect;
-  exchange.tunnels = !call.proxy.empty() && call.method != RequestMethod::kConnect;
+  // Any proxy may tunnel, the environment's too: a CONNECT the client sends is its own.
+  exchange.tunnels = call.method != RequestMethod::kConnect;
   exchange.bodyLimit = call.bodyLimit;
   exchange.bodySize = request.sendsBody ? static_cast<curl_off_t>(request.body.size()) : 0;
   bool ok =

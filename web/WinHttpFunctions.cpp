@@ -31,6 +31,8 @@ std::optional<WinHttpFunctions> BindAll() {
                      Bind(library, "WinHttpQueryHeaders", f.QueryHeaders) &&
                      Bind(library, "WinHttpCloseHandle", f.CloseHandle);
   if (!bound) return std::nullopt;
+  Bind(library, "WinHttpGetIEProxyConfigForCurrentUser", f.GetIEProxyConfigForCurrentUser);
+  Bind(library, "WinHttpGetProxyForUrl", f.GetProxyForUrl);
   return f;
 }
 

@@ -2,7 +2,8 @@
 
 // The fifteen WinHttp functions the request routine uses, bound by name from winhttp.dll the
 // first time a request asks for them, not through the program's import table: a system without
-// WinHttp still starts the program, and its requests fail with failure 700. Windows only.
+// WinHttp still starts the program, and its requests fail with failure 700. Beside them, the two
+// that read the user's proxy settings, which may be missing. Windows only.
 
 #include <windows.h>
 #include <winhttp.h>
@@ -25,6 +26,10 @@ struct WinHttpFunctions {
   decltype(&::WinHttpReadData) ReadData;
   decltype(&::WinHttpQueryHeaders) QueryHeaders;
   decltype(&::WinHttpCloseHandle) CloseHandle;
+  // The user's proxy settings as Windows keeps them, and a proxy script's answer for a URL; null
+  // where the system lacks them (the request then goes direct, as it always could).
+  decltype(&::WinHttpGetIEProxyConfigForCurrentUser) GetIEProxyConfigForCurrentUser;
+  decltype(&::WinHttpGetProxyForUrl) GetProxyForUrl;
 };
 
 // The functions, bound once for the process (the library stays loaded, so the addresses never
