@@ -187,7 +187,7 @@ void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
   weather_ = control<PanelEdit>("天气");
   news_ = control<PanelEdit>("新闻");
   dailyMessage_ = control<PanelEdit>("寄语");
-  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice>) {
+  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice, ShowTextNotice>) {
     connect(control<QPushButton>(binding.button), &QPushButton::clicked, this,
             [this, run = binding.run] { run(*this); });
   }

@@ -43,6 +43,10 @@ void CopyReport(const MainWindow& window) {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void ShowTextNotice(const std::u16string& text) {
+  ShowNotice(QString::fromStdU16String(text));
+}
+
 void ShowPlaceholderNotice() {
   ShowNotice(QString::fromUtf16(kPlaceholderNotice));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "text/Text.h"
 
 namespace tovrenic {
@@ -13,6 +15,9 @@ Text BuildReportText(const MainWindow& window);
 void WriteReportFile(const MainWindow& window);
 void CopyReport(const MainWindow& window);
 void ShowPlaceholderNotice();
+
+// A notice of the window's own words, shown until the user dismisses it.
+void ShowTextNotice(const std::u16string& text);
 
 // The MIME type under which the clipboard also carries the report's exact GBK bytes.
 inline constexpr char kGbkTextMimeType[] = "text/plain;charset=GBK";

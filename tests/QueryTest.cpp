@@ -21,8 +21,10 @@
 
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/Notice.h"
 #include "app/Queries.h"
 #include "net/RawServer.h"
+#include "net/TestServers.h"
 #include "scrapers/Briefing.h"
 #include "scrapers/Queries.h"
 #include "web/WebRequest.h"
@@ -213,6 +215,38 @@ class QueryTest : public QObject {
     QCOMPARE(window.panelText(Panel::News).str(),
              std::string("1.one\r\n2.two\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
     QVERIFY(window.panelText(Panel::Weather).view().ends_with("\r\n"));
+  }
+
+  // A query none of whose fetches got an answer (nothing listens) writes its frame and says so
+  // after it; one whose page came, markers or not, says nothing.
+  void aQueryNobodyAnswersSaysSoAfterItsFrame() {
+    MainWindow window;
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/";
+    bool answer = false;
+    testnet::RawServer server(testnet::Answer("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnone"));
+    window.setRequestRoutine([&](WebRequestCall& call, const RequestControl& control) {
+      call.url = Text(answer ? server.Url() : nowhere);
+      return WebRequest(call, control);
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char* button : {"按钮6", "按钮2"}) {
+      SetNextNoticeAnswer(NoticeAnswer::Ok);
+      QTest::mouseClick(Button(window, button), Qt::LeftButton);
+    }
+    const QStringList told = TakeAnsweredNotices();
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told[0],
+             QStringLiteral(
+                 "天气网没有回应：711 发送请求失败!\n面板中只有空的框架，请检查网络后再试。"));
+    QVERIFY(told[1].startsWith(QStringLiteral("百度新闻没有回应：711 发送请求失败!")));
+    QVERIFY(window.panelText(Panel::Weather).view().starts_with("\xD4\xE7\xB1\xA8"));  // 早报
+    QVERIFY(window.panelText(Panel::News).view().starts_with("1.\r\n2.\r\n"));
+
+    answer = true;
+    SetNextNoticeAnswer(NoticeAnswer::Ok);
+    QTest::mouseClick(Button(window, "按钮6"), Qt::LeftButton);
+    QVERIFY(TakeAnsweredNotices().isEmpty());
   }
 
   // Closing the window while a query runs inside an interrupted one gives both up: neither

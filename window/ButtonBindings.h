@@ -3,12 +3,15 @@
 // What each button of the window runs when clicked, for every front end. A front end takes it
 // for its window type W, whose own namespace has RunQuery(W&, query), PreviewDailyMessage(W&),
 // WriteReportFile(const W&) and CopyReport(const W&) (found through W), and hands over its
-// placeholder notice.
+// placeholder notice and how it shows a notice of its own words.
 
 #include <optional>
+#include <string>
 
 #include "scrapers/Briefing.h"
 #include "scrapers/Queries.h"
+#include "web/RequestFailure.h"
+#include "window/Notices.h"
 
 namespace tovrenic {
 
@@ -18,30 +21,70 @@ struct ButtonBinding {
   void (*run)(W& window);
 };
 
-// The town is read from its box before each of the five fetches.
-template <typename W>
+// Whether any fetch of a query got an answer, and the first failure text when none did: the
+// query's fetching with each finished fetch heard here too.
+class AnswerWatch {
+ public:
+  explicit AnswerWatch(const Fetching& fetching) : fetching_(fetching) {
+    fetching_.events.finished = [this, heard = fetching.events.finished](const FetchRecord& fetch) {
+      if (!fetch.failed || !NoResponse(fetch.failure) || fetch.givenUp) answered_ = true;
+      if (failure_.empty()) failure_ = fetch.statusText;
+      fetched_ = true;
+      if (heard) heard(fetch);
+    };
+  }
+  AnswerWatch(const AnswerWatch&) = delete;
+  AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+  const Fetching& fetching() const { return fetching_; }
+  // The failure text when every fetch went unanswered; nothing when one was answered.
+  std::optional<Text> NoAnswer() const {
+    if (!fetched_ || answered_) return std::nullopt;
+    return failure_;
+  }
+
+ private:
+  Fetching fetching_;
+  bool fetched_ = false;
+  bool answered_ = false;
+  Text failure_;
+};
+
+// The town is read from its box before each of the five fetches. A query whose fetches all went
+// unanswered writes its frame all the same, and says so.
+template <typename W, void (*ShowNotice)(const std::u16string&)>
 void RunWeatherQuery(W& window) {
   RunQuery(window, [&window](const Fetching& fetching) {
+    const AnswerWatch watch(fetching);
     const std::optional<Text> block =
-        QueryWeather([&window] { return window.townText(); }, fetching);
-    if (block) window.setPanelText(Panel::Weather, *block);
+        QueryWeather([&window] { return window.townText(); }, watch.fetching());
+    if (!block) return;
+    window.setPanelText(Panel::Weather, *block);
+    if (const std::optional<Text> failure = watch.NoAnswer()) {
+      ShowNotice(NoAnswerNotice(Panel::Weather, *failure));
+    }
   });
 }
 
-template <typename W>
+template <typename W, void (*ShowNotice)(const std::u16string&)>
 void RunNewsQuery(W& window, const char* section) {
   RunQuery(window, [&window, section](const Fetching& fetching) {
-    const std::optional<Text> block = QueryNews(Text(section), fetching);
-    if (block) window.setPanelText(Panel::News, *block);
+    const AnswerWatch watch(fetching);
+    const std::optional<Text> block = QueryNews(Text(section), watch.fetching());
+    if (!block) return;
+    window.setPanelText(Panel::News, *block);
+    if (const std::optional<Text> failure = watch.NoAnswer()) {
+      ShowNotice(NoAnswerNotice(Panel::News, *failure));
+    }
   });
 }
 
-template <typename W, void (*ShowPlaceholderNotice)()>
+template <typename W, void (*ShowPlaceholderNotice)(), void (*ShowNotice)(const std::u16string&)>
 inline constexpr ButtonBinding<W> kButtonBindings[] = {
-    {"按钮6", [](W& w) { RunWeatherQuery(w); }},
-    {"按钮1", [](W& w) { RunNewsQuery(w, kDomesticNews); }},
-    {"按钮2", [](W& w) { RunNewsQuery(w, kWorldNews); }},
-    {"按钮3", [](W& w) { RunNewsQuery(w, kFinanceNews); }},
+    {"按钮6", [](W& w) { RunWeatherQuery<W, ShowNotice>(w); }},
+    {"按钮1", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kDomesticNews); }},
+    {"按钮2", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kWorldNews); }},
+    {"按钮3", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kFinanceNews); }},
     {"按钮8", [](W&) { ShowPlaceholderNotice(); }},
     {"按钮7", [](W& w) { PreviewDailyMessage(w); }},
     {"按钮4", [](W& w) { WriteReportFile(w); }},

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/TextConversion.h"
+
 namespace tovrenic {
 namespace {
 
@@ -35,6 +37,12 @@ std::u16string ReportNotice(const ReportFolder& folder, const std::u16string& sh
   if (!outcome.written) return u"生成失败：" + shownPath + u"\n" + FailureReason(outcome);
   if (folder.isRunDirectory) return u"生成成功";
   return u"生成成功\n" + shownPath;
+}
+
+std::u16string NoAnswerNotice(Panel panel, const Text& failureText) {
+  const char16_t* site = panel == Panel::Weather ? u"天气网" : u"百度新闻";
+  return std::u16string(site) + u"没有回应：" + TextToUtf16String(failureText) +
+         u"\n面板中只有空的框架，请检查网络后再试。";
 }
 
 }  // namespace tovrenic

@@ -7,6 +7,8 @@
 
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
+#include "scrapers/Briefing.h"
+#include "text/Text.h"
 
 namespace tovrenic {
 
@@ -25,5 +27,10 @@ inline constexpr char16_t kPlaceholderNotice[] = u"待添加";
 // shownPath is the path as the user reads it.
 std::u16string ReportNotice(const ReportFolder& folder, const std::u16string& shownPath,
                             const WriteOutcome& outcome);
+
+// The notice after a query none of whose fetches got an answer at all (the network down, the site
+// gone): the frame it wrote is empty, and this says which site did not answer and the failure
+// text, "天气网没有回应：711 发送请求失败!".
+std::u16string NoAnswerNotice(Panel panel, const Text& failureText);
 
 }  // namespace tovrenic

@@ -19,6 +19,7 @@
 #include "tests/TextPrinters.h"
 #include "text/TextConversion.h"
 #include "text/TextPrimitives.h"
+#include "web/RequestFailure.h"
 #include "win32/MainWindow.h"
 #include "win32/Queries.h"
 #include "win32/ReportActions.h"
@@ -278,6 +279,32 @@ TEST_F(Win32Window, AClickDuringAQueryRunsItsOwnQueryToTheEndFirst) {
   EXPECT_EQ(window_.panelText(Panel::News),
             Text("1.one\r\n2.two\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n"));
   EXPECT_TRUE(window_.panelText(Panel::Weather).view().ends_with("\r\n"));
+}
+
+// A query none of whose fetches got an answer writes its frame and says so after it; one whose
+// page came says nothing.
+TEST_F(Win32Window, AQueryNobodyAnswersSaysSoAfterItsFrame) {
+  bool answer = false;
+  window_.setRequestRoutine([&](WebRequestCall& call, const RequestControl&) {
+    if (answer) {
+      call.statusCode = 200;
+      call.statusText = Text("200 OK");
+      return Text("none");
+    }
+    call.failure = RequestFailure::kSend;
+    call.statusText = FailureText(RequestFailure::kSend);
+    return Text();
+  });
+  Click(window_, "按钮6");
+  Click(window_, "按钮3");
+  const std::vector<std::u16string> told = TakeRecordedNotices();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], u"天气网没有回应：711 发送请求失败!\n面板中只有空的框架，请检查网络后再试。");
+  EXPECT_TRUE(told[1].starts_with(u"百度新闻没有回应：711 发送请求失败!"));
+  EXPECT_TRUE(window_.panelText(Panel::News).view().starts_with("1.\r\n2.\r\n"));
+  answer = true;
+  Click(window_, "按钮6");
+  EXPECT_TRUE(TakeRecordedNotices().empty());
 }
 
 // Closing the window while a transfer hangs on a worker: the window goes at once, the query
