@@ -120,6 +120,9 @@ Text DiagnosticLine(const FetchRecord& fetch) {
   Text status = fetch.statusText.empty() ? Text("no status") : fetch.statusText;
   if (fetch.notMade) status = Text("not made, --max-time had run out");
   if (fetch.givenUp) status = Text("given up, --max-time ran out");
+  if (!fetch.givenUp && !fetch.notMade && !fetch.failureReason.empty()) {
+    status = ConcatText(std::move(status), Text(" (" + fetch.failureReason + ")"));
+  }
   Text line = ConcatText(
       Text("fetch " + std::to_string(fetch.number) + "/" + std::to_string(kBriefingFetches) + " "),
       fetch.url, Text(": "), status,

@@ -32,6 +32,7 @@ PageFetch::PageFetch(const Fetching& fetching, int number, const Text& url) : fe
   record_.statusCode = call.statusCode;
   record_.bytes = call.responseBytes.size();
   record_.givenUp = call.givenUp;
+  record_.failureReason = call.failureReason;
   record_.failed = NoResponse(call.failure) || call.givenUp;
 }
 

@@ -54,6 +54,7 @@ struct FetchRecord {
   int number = 0;  // in the briefing: 1 to kBriefingFetches
   Text url;
   Text statusText;  // as the request routine wrote it: the status code and reason, or a failure
+  std::string failureReason;  // the system's words for why no response came, or empty
   RequestFailure failure = RequestFailure::kNone;
   int statusCode = 0;
   std::size_t bytes = 0;

@@ -9,6 +9,7 @@
 #include "net/RawServer.h"
 #include "net/TestServers.h"
 #include "tests/WebRequestTestSupport.h"
+#include "web/UnresolvedNames.h"
 #include "web/WebRequest.h"
 
 namespace tovrenic {
@@ -68,6 +69,28 @@ TEST_F(WebRequestTest, SecureConnectionAcceptsAnyCertificate) {
     EXPECT_EQ(server.requests()[0],
               "GET / HTTP/1.1\r\n" + HostLine(server.port()) + kDefaultLines + "\r\n");
   }
+}
+
+// A failure before any response gives the system's reason beside the failure text; a name that
+// could not be resolved is remembered for the process, so that the next requests to it fail at
+// once instead of each waiting for a lookup (name_lookup_e2e counts the lookups).
+TEST_F(WebRequestTest, AFailureBeforeAnyResponseGivesTheSystemsReasonAndANameIsNotAskedTwice) {
+  UnresolvedNames::ForgetForTesting();
+  WebRequestCall unknown = Call("http://tovrenic-test.invalid/");
+  EXPECT_EQ(WebRequest(unknown), Text());
+  EXPECT_EQ(unknown.statusText, kFailedSend);
+  EXPECT_EQ(unknown.failureReason, "tovrenic-test.invalid: the name could not be resolved");
+  EXPECT_TRUE(UnresolvedNames::Recent("tovrenic-test.invalid"));
+  WebRequestCall again = Call("https://TOVRENIC-TEST.invalid/other");
+  EXPECT_EQ(WebRequest(again), Text());
+  EXPECT_EQ(again.failure, RequestFailure::kSend);
+  EXPECT_EQ(again.failureReason, "tovrenic-test.invalid: the name could not be resolved");
+  UnresolvedNames::ForgetForTesting();
+
+  WebRequestCall refused = Call("http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/");
+  EXPECT_EQ(WebRequest(refused), Text());
+  EXPECT_EQ(refused.failureReason, "127.0.0.1: no connection could be made");
+  EXPECT_FALSE(UnresolvedNames::Recent("127.0.0.1"));
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ class WinHttpRequest : public ::testing::Test {
     call.statusCode = out["statusCode"];
     call.givenUp = out["givenUp"];
     call.certificateRefused = out["certificateRefused"];
+    call.failureReason = out.value("failureReason", std::string());
     remote.pendingMessages = out["pendingMessages"];
     remote.milliseconds = out["milliseconds"];
     return Text(Unhex(out["result"]));
@@ -419,6 +420,19 @@ TEST_F(WinHttpRequest, TheUsersProxySettingsAreTaken) {
   WebRequestCall after = Call(http.Url("/"));
   EXPECT_EQ(Request(after), Text("there"));
   EXPECT_EQ(standIn.requests().size(), 1u);
+}
+
+// A name that cannot be resolved, and a port where nothing listens: the failure text and the
+// system's reason beside it, as the command's diagnostics show them.
+TEST_F(WinHttpRequest, AFailureBeforeAnyResponseGivesTheSystemsReason) {
+  WebRequestCall unknown = Call("http://tovrenic-test.invalid/");
+  EXPECT_EQ(Request(unknown), Text());
+  EXPECT_EQ(unknown.failure, RequestFailure::kSend);
+  EXPECT_EQ(unknown.failureReason, "tovrenic-test.invalid: the name could not be resolved");
+
+  WebRequestCall refused = Call("http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/");
+  EXPECT_EQ(Request(refused), Text());
+  EXPECT_EQ(refused.failureReason, "127.0.0.1: no connection could be made");
 }
 
 }  // namespace

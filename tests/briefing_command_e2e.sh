@@ -232,8 +232,8 @@ ls "$XDG_STATE_HOME"/tovrenic/groups.conf-*.ledger >/dev/null || fail "no ledger
 sites_stop
 briefing --town 北京
 expect_status 4 "every fetch failed"
-[[ $(grep -c '^fetch [0-9]*/14 https://.*: 711 发送请求失败!, 0 bytes; empty: ' "$work/err") == 14 ]] ||
-  fail "not 14 failure lines"
+[[ $(grep -c '^fetch [0-9]*/14 https://.*: 711 发送请求失败! (\(www.tianqi.com\|news.baidu.com\): no connection could be made), 0 bytes; empty: ' "$work/err") == 14 ]] ||
+  fail "not 14 failure lines, each with the system's reason"
 gbk $'早报\r\n\r\n平均气温：℃ \r\n最低最高：℃\r\n━━━━━━━━━━━━━━\r\n1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n' |
   cmp -s - "$work/out" || fail "the skeleton briefing"
 

@@ -56,6 +56,8 @@ std::optional<CrackedUrl> CrackUrl(const Text& url) {
   cracked.origin = *scheme + "://" + *host + ":" + *port;
   cracked.requestUrl = cracked.origin + objectPath;
   for (char& c : cracked.origin) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  cracked.host = *host;
+  for (char& c : cracked.host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return cracked;
 }
 

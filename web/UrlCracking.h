@@ -14,6 +14,7 @@ struct CrackedUrl {
   std::string requestUrl;
   // Scheme, host and port, in lower case: whether two URLs lead to the same server.
   std::string origin;
+  std::string host;  // in lower case
 };
 
 // Scheme, host, port, path and query. Only http and https with a host are taken. The object

@@ -52,6 +52,9 @@ struct WebRequestCall {
   RequestFailure failure = RequestFailure::kNone;  // out
   int statusCode = 0;    // out: the final response's status code; 0 when none came
   bool givenUp = false;  // out: the request's control stopped it (cancelled, or its deadline)
+  // The system's word for why no response came, beside the failure text, in English:
+  // "www.tianqi.com: the name could not be resolved"; empty when it has none.
+  std::string failureReason;  // out
 };
 
 // Fetches one URL and returns the body decoded into GBK text; empty text after a failure (the

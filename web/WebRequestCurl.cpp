@@ -18,6 +18,7 @@
 #include "web/ResponseDecoding.h"
 #include "web/SharedCaches.h"
 #include "web/Transfer.h"
+#include "web/UnresolvedNames.h"
 #include "web/UrlCracking.h"
 
 namespace tovrenic {
@@ -262,9 +263,29 @@ constexpr Step kSetUpSteps[] = {
     SetRequestBody,
 };
 
+// The system's words for why no response came, where the client says.
+std::string FailureReason(const CrackedUrl& target, CURLcode result) {
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return UnresolvedReason(target.host);
+    case CURLE_COULDNT_CONNECT:
+      return target.host + ": no connection could be made";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return target.host + ": the secure connection failed";
+    default:
+      return {};
+  }
+}
+
 // Sends the request, receives the response and reads its body. A body read that stopped early
-// is written down, and the response is still taken.
+// is written down, and the response is still taken. A name that could not be resolved a moment
+// ago is not asked again.
 StepResult SendAndReceive(Request& request) {
+  if (UnresolvedNames::Recent(request.target.host)) {
+    request.call.failureReason = UnresolvedReason(request.target.host);
+    return StepFailure{RequestFailure::kSend};
+  }
   Exchange& exchange = request.exchange;
   CURL* const easy = request.easy;
   const Clock::duration idleLimit = std::chrono::milliseconds(request.timeoutMs);
@@ -286,6 +307,8 @@ StepResult SendAndReceive(Request& request) {
   request.call.certificateRefused =
       request.call.verifyCertificate &&
       (end.result == CURLE_PEER_FAILED_VERIFICATION || end.result == CURLE_SSL_CACERT_BADFILE);
+  request.call.failureReason = FailureReason(request.target, end.result);
+  if (end.result == CURLE_COULDNT_RESOLVE_HOST) UnresolvedNames::Remember(request.target.host);
   const Phase phase = TransferPhase(exchange, end);
   if (phase == Phase::kSend) return StepFailure{RequestFailure::kSend};
   if (phase == Phase::kReceive) return StepFailure{RequestFailure::kReceive};

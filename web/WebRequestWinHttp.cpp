@@ -17,6 +17,7 @@
 #include "web/RequestHeaders.h"
 #include "web/RequestPipeline.h"
 #include "web/ResponseDecoding.h"
+#include "web/UnresolvedNames.h"
 #include "web/WebRequest.h"
 #include "web/WinHttpFunctions.h"
 
@@ -423,10 +424,31 @@ bool StartTransferThread(const std::shared_ptr<Transfer>& transfer) {
   return true;
 }
 
+// The system's words for why no response came, where WinHttp says.
+std::string FailureReason(const std::string& host, DWORD error) {
+  switch (error) {
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return UnresolvedReason(host);
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return host + ": no connection could be made";
+    case ERROR_WINHTTP_TIMEOUT:
+      return host + ": no answer in time";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return host + ": the secure connection failed";
+    default:
+      return {};
+  }
+}
+
 // Sends the request, receives the response and reads its body: the transfer, waited for where
-// the control says.
+// the control says. A name that could not be resolved a moment ago is not asked again.
 StepResult SendAndReceive(Request& request) {
   WebRequestCall& call = request.call;
+  const std::string host = request.host.str();
+  if (UnresolvedNames::Recent(host)) {
+    call.failureReason = UnresolvedReason(host);
+    return StepFailure{RequestFailure::kSend};
+  }
   auto transfer = std::make_shared<Transfer>(
       request.api, request.shared,
       call.postBytes.empty() ? BytesFromText(call.postText).str() : call.postBytes.str(),
@@ -448,6 +470,8 @@ StepResult SendAndReceive(Request& request) {
     return StepFailure{RequestFailure::kRead};
   }
   call.certificateRefused = call.verifyCertificate && RefusedCertificate(transfer->sendError);
+  call.failureReason = FailureReason(host, transfer->sendError);
+  if (transfer->sendError == ERROR_WINHTTP_NAME_NOT_RESOLVED) UnresolvedNames::Remember(host);
   if (transfer->failure == RequestFailure::kSend || transfer->failure == RequestFailure::kReceive) {
     return StepFailure{*transfer->failure};
   }

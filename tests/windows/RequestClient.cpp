@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   out["statusCode"] = call.statusCode;
   out["givenUp"] = call.givenUp;
   out["certificateRefused"] = call.certificateRefused;
+  out["failureReason"] = call.failureReason;
   out["pendingMessages"] = pendingMessages;
   out["milliseconds"] = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   std::fputs(out.dump().c_str(), stdout);
