@@ -8,6 +8,7 @@
 
 Unicode true
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !ifndef VERSION
   !error "VERSION is not defined"
@@ -32,6 +33,8 @@ SetCompressor /SOLID lzma
 !define MUI_UNICON "${PROGRAMS}/win32/tovrenic.ico"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The last page says where "生成文本" writes wx.txt, and offers to start Tovrenic.
+!define MUI_FINISHPAGE_TEXT "Tovrenic 已安装到 $INSTDIR。$\r$\n$\r$\n点击“生成文本”时，wx.txt 写在这个文件夹里；开始菜单中的“Tovrenic 文件夹”可以打开它。"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tovrenic.exe"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -46,10 +49,17 @@ Section "Tovrenic"
   File "${PROGRAMS}/cli/tovrenic-briefingw.exe"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Tovrenic.lnk" "$INSTDIR\tovrenic.exe" "" "$INSTDIR\tovrenic.exe" 0
+  ; The folder where wx.txt is written, opened by Explorer.
+  CreateShortcut "$SMPROGRAMS\Tovrenic 文件夹.lnk" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tovrenic"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Tovrenic"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tovrenic.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ; In KiB, as the Apps list shows it.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
@@ -63,6 +73,7 @@ Section "Uninstall"
   ExecWait '"$INSTDIR\tovrenic-briefingw.exe" --schedule off'
   Delete "$INSTDIR\tovrenic-briefingw.exe"
   Delete "$SMPROGRAMS\Tovrenic.lnk"
+  Delete "$SMPROGRAMS\Tovrenic 文件夹.lnk"
   Delete "$INSTDIR\tovrenic.exe"
   Delete "$INSTDIR\tovrenic-briefing.exe"
   Delete "$INSTDIR\uninstall.exe"

@@ -40,7 +40,12 @@ for file in tovrenic.exe tovrenic-briefing.exe tovrenic-briefingw.exe uninstall.
   [[ -f $folder/$file ]] || fail "not installed: $file"
 done
 [[ -f $shortcut ]] || fail "no Start-menu entry"
-wine reg query "$key" /v QuietUninstallString >/dev/null 2>&1 || fail "no uninstall entry"
+[[ -f ${shortcut%Tovrenic.lnk}Tovrenic\ 文件夹.lnk ]] || fail "no Start-menu entry for the program's folder"
+for value in QuietUninstallString DisplayVersion Publisher DisplayIcon EstimatedSize InstallLocation; do
+  wine reg query "$key" /v "$value" >/dev/null 2>&1 || fail "the uninstall entry has no $value"
+done
+size=$(wine reg query "$key" /v EstimatedSize 2>/dev/null | sed -n 's/.*REG_DWORD[[:space:]]*0x//p' | tr -d '\r')
+(($((16#${size:-0})) > 1000)) || fail "EstimatedSize is not the installed size in KiB: ${size:-none}"
 
 # Started as the Start menu starts it, through its entry; start hands it over and is done.
 headless_launch wine start "C:\\users\\$(id -un)\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tovrenic.lnk"
@@ -70,7 +75,8 @@ wine "$folder/tovrenic-briefing.exe" --schedule 06:45 >/dev/null 2>&1 </dev/null
 wine "$folder/uninstall.exe" /S
 uninstalled() {
   [[ ! -e $folder/tovrenic.exe && ! -e $folder/tovrenic-briefingw.exe &&
-    ! -e $folder/uninstall.exe && ! -e $shortcut && ! -e "$tasks/Tovrenic briefing" ]] && return 0
+    ! -e $folder/uninstall.exe && ! -e $shortcut && ! -e "${shortcut%Tovrenic.lnk}Tovrenic 文件夹.lnk" &&
+    ! -e "$tasks/Tovrenic briefing" ]] && return 0
   seen="still there: $(find "$folder" "$tasks" -mindepth 1 -printf '%f ' 2>/dev/null)"
   return 1
 }
