@@ -178,6 +178,40 @@ class QueryTest : public QObject {
     QCOMPARE(window.panelText(Panel::DailyMessage), DailyMessageBlock(Text()));
   }
 
+  // A click into 寄语1 and typing made while a page loads: the keys, pressed while the town's
+  // box had the focus, go where the focus is once the click has moved it.
+  void typeAheadGoesWhereTheFocusIsWhenItIsHandled() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* town = window.findChild<QLineEdit*>(QStringLiteral("城镇"));
+    auto* message = window.findChild<QWidget*>(QStringLiteral("寄语1"));
+    QVERIFY(message != nullptr);
+    town->setFocus();
+    HeldTransfer held;
+    bool first = true;
+    window.setRequestRoutine([&](WebRequestCall&, const RequestControl& control) {
+      if (!std::exchange(first, false)) return Text();
+      control.RunTransfer([&] {
+        QMetaObject::invokeMethod(&window, [&] {
+          QTest::mouseClick(message, Qt::LeftButton, {}, QPoint(4, 4));
+          QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+          held.Release();
+        });
+        held.Run();
+      });
+      control.HandlePendingMessages();
+      return Text();
+    });
+    QTimer::singleShot(0, &window, [&] {
+      QTest::mouseClick(Button(window, "按钮6"), Qt::LeftButton);
+      QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QCOMPARE(town->text(), QStringLiteral("石家庄"));
+    QCOMPARE(message->property("plainText").toString(), QStringLiteral("abc"));
+  }
+
   // A click on 全国新闻 during the weather query's first fetch runs its nine fetches to the end
   // before the weather query goes on; each writes its own panel. The town is read afresh at
   // every weather fetch, so an edit made meanwhile takes effect from the next fetch on.

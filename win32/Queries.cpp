@@ -79,10 +79,23 @@ void WaitKeepingTheWindowAlive(MainWindow& window, const std::function<void()>& 
 
 }  // namespace
 
+static bool IsKeyboard(UINT message) {
+  return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
+
 void HandlePendingMessages(MainWindow& window) {
   std::deque<MSG> held = std::exchange(window.heldInput(), {});
   for (MSG& message : held) {
-    // Translated when it was held: its characters are in the queue already.
+    // Keyboard input goes where the focus is when it is handled, as Windows hands it out in its
+    // order: typing after a held click lands in the control the click made the focus, not in
+    // the one that had it when the keys were pressed. Mouse input keeps the window it was over.
+    if (IsKeyboard(message.message)) {
+      const HWND focus = GetFocus();
+      if (focus != nullptr && (focus == window.handle() || IsChild(window.handle(), focus))) {
+        message.hwnd = focus;
+      }
+    }
+    // Translated when it was held: its characters are held too, and follow the same rule.
     if (!window.PreTranslate(message)) DispatchMessageW(&message);
   }
   QuitKept quit;

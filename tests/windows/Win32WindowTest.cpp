@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/RunDirectory.h"
@@ -305,6 +306,35 @@ TEST_F(Win32Window, AQueryNobodyAnswersSaysSoAfterItsFrame) {
   answer = true;
   Click(window_, "按钮6");
   EXPECT_TRUE(TakeRecordedNotices().empty());
+}
+
+// A click into 寄语1 and typing made while a page loads: held, then handled in their order, the
+// keys where the focus is once the click has moved it, as Windows hands out keyboard input.
+TEST_F(Win32Window, TypeAheadGoesWhereTheFocusIsWhenItIsHandled) {
+  const HWND town = window_.control("城镇");
+  const HWND message = window_.control("寄语1");
+  SetFocus(town);
+  bool first = true;
+  window_.setRequestRoutine([&](WebRequestCall&, const RequestControl& control) {
+    if (!std::exchange(first, false)) return Text();
+    control.RunTransfer([&] {
+      // As the system queues them: the click to the box under the pointer, the keys to the
+      // control that has the focus now, the town's box.
+      PostMessageW(message, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+      PostMessageW(message, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+      for (const WPARAM key : {WPARAM{'A'}, WPARAM{'B'}, WPARAM{'C'}}) {
+        PostMessageW(town, WM_KEYDOWN, key, 1);
+        PostMessageW(town, WM_KEYUP, key, 0xC0000001);
+      }
+      Sleep(300);  // the window holds them while the transfer runs
+    });
+    control.HandlePendingMessages();
+    return Text();
+  });
+  Click(window_, "按钮6");
+  EXPECT_EQ(WindowText(message), L"abc");
+  EXPECT_EQ(WindowText(town), L"石家庄");
+  EXPECT_EQ(GetFocus(), message);
 }
 
 // Closing the window while a transfer hangs on a worker: the window goes at once, the query
