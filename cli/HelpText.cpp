@@ -116,11 +116,18 @@ constexpr std::string_view kKeepTogether = "\u00A0";
 
 // A paragraph of the help, each line behind indent.
 std::string Paragraph(std::string_view text, const std::string& indent = "") {
-  std::string paragraph = indent + Wrapped(text, indent.size(), indent) + "\n";
-  for (std::size_t at = paragraph.find(kKeepTogether); at != std::string::npos;
-       at = paragraph.find(kKeepTogether, at)) {
-    paragraph.replace(at, kKeepTogether.size(), " ");
+  std::string wrapped(indent);
+  wrapped += Wrapped(text, indent.size(), indent);
+  wrapped += '\n';
+  std::string paragraph;
+  std::size_t from = 0;
+  for (std::size_t at = wrapped.find(kKeepTogether); at != std::string::npos;
+       at = wrapped.find(kKeepTogether, from)) {
+    paragraph.append(wrapped, from, at - from);
+    paragraph += ' ';
+    from = at + kKeepTogether.size();
   }
+  paragraph.append(wrapped, from);
   return paragraph;
 }
 

@@ -39,8 +39,9 @@ std::string Xml(const std::string& text) {
 }
 
 std::string Offset(int minutes) {
-  const int whole = minutes < 0 ? -minutes : minutes;
-  return (minutes < 0 ? "-" : "+") + TimeOfDay(whole);
+  std::string offset(1, minutes < 0 ? '-' : '+');
+  offset += TimeOfDay(minutes < 0 ? -minutes : minutes);
+  return offset;
 }
 
 }  // namespace
