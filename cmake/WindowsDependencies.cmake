@@ -70,3 +70,16 @@ function(tovrenic_add_program_resources target)
     "${PROJECT_BINARY_DIR}/win32/tovrenic.ico;${PROJECT_SOURCE_DIR}/app/resources/chat.jpg")
   add_dependencies(${target} tovrenic)
 endfunction()
+
+# A program's manifest (the scale of each monitor, Windows 7 to 11, the user's own rights) and its
+# version information, with its own name and description.
+function(tovrenic_add_version_info target description)
+  set(TOVRENIC_PROGRAM ${target})
+  set(TOVRENIC_DESCRIPTION "${description}")
+  set(TOVRENIC_MANIFEST ${PROJECT_BINARY_DIR}/win32/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/win32/Tovrenic.manifest.in ${TOVRENIC_MANIFEST} @ONLY)
+  set(rc ${PROJECT_BINARY_DIR}/win32/${target}-version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/win32/Version.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TOVRENIC_MANIFEST})
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

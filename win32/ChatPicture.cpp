@@ -28,7 +28,17 @@ ChatPicture::~ChatPicture() {
 }
 
 void ChatPicture::StartLoading(int boxWidth, int boxHeight) {
-  if (thread_ != nullptr || bitmap_ != nullptr) return;
+  if ((thread_ != nullptr || bitmap_ != nullptr) && boxWidth == boxWidth_ &&
+      boxHeight == boxHeight_) {
+    return;
+  }
+  // Another size: the decoding under way ends first, then the picture is decoded again.
+  Wait();
+  if (thread_ != nullptr) CloseHandle(thread_);
+  thread_ = nullptr;
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+  place_ = controls::Place{0, 0, 0, 0};
   boxWidth_ = boxWidth;
   boxHeight_ = boxHeight;
   thread_ = CreateThread(nullptr, 0, Decode, this, 0, nullptr);

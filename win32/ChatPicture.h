@@ -18,7 +18,8 @@ class ChatPicture {
   ChatPicture& operator=(const ChatPicture&) = delete;
   ~ChatPicture();
 
-  // Starts decoding the resource CHAT_PICTURE for a box of that size; once only.
+  // Starts decoding the resource CHAT_PICTURE for a box of that size; for another size, decodes
+  // it again.
   void StartLoading(int boxWidth, int boxHeight);
 
   // Waits for the decoding; the bitmap, or none when the picture could not be decoded.

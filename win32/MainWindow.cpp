@@ -24,6 +24,19 @@ constexpr wchar_t kPictureClass[] = L"TovrenicPicture";
 // The first control's identifier; each control's is this plus its row in the table.
 constexpr int kFirstControlId = 100;
 
+// The system's dots per inch, as a program aware of them is told (GetDpiForSystem from Windows 10
+// on; the screen's device context before that).
+int SystemDpi() {
+  using GetDpiForSystemFunction = UINT(WINAPI*)();
+  static const auto getDpiForSystem = reinterpret_cast<GetDpiForSystemFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+  if (getDpiForSystem != nullptr) return static_cast<int>(getDpiForSystem());
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 COLORREF Colour(const controls::Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
@@ -67,7 +80,9 @@ LRESULT CALLBACK LabelProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
       RECT area;
       GetClientRect(window, &area);
       FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-      const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      const MainWindow* owner = WindowOf(GetAncestor(window, GA_ROOT));
+      const HGDIOBJ previous = SelectObject(
+          dc, owner != nullptr ? owner->windowFont() : GetStockObject(DEFAULT_GUI_FONT));
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA)));
       const std::wstring text = WindowText(window);
@@ -127,16 +142,47 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
 
 MainWindow::~MainWindow() {
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-  if (panelFont_ != nullptr) DeleteObject(panelFont_);
-  if (newsButtonFont_ != nullptr) DeleteObject(newsButtonFont_);
+  DeleteFonts();
   if (panelBrush_ != nullptr) DeleteObject(panelBrush_);
   if (inputBrush_ != nullptr) DeleteObject(inputBrush_);
 }
 
-bool MainWindow::Create(HINSTANCE instance, int show) {
-  // The picture decodes while the window is built.
+void MainWindow::DeleteFonts() {
+  if (ownWindowFont_ && windowFont_ != nullptr) DeleteObject(windowFont_);
+  if (panelFont_ != nullptr) DeleteObject(panelFont_);
+  if (newsButtonFont_ != nullptr) DeleteObject(newsButtonFont_);
+  windowFont_ = panelFont_ = newsButtonFont_ = nullptr;
+  ownWindowFont_ = false;
+}
+
+// The panels' 黑体 and the news buttons' font at the window's scale; the dialog font as the system
+// keeps it, or made again at the window's scale when that differs from the system's.
+void MainWindow::MakeFonts() {
+  DeleteFonts();
+  windowFont_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const int systemDpi = SystemDpi();
+  if (dpi_ != systemDpi) {
+    LOGFONTW logical{};
+    GetObjectW(windowFont_, sizeof logical, &logical);
+    logical.lfHeight = MulDiv(logical.lfHeight, dpi_, systemDpi);
+    logical.lfWidth = 0;
+    windowFont_ = CreateFontIndirectW(&logical);
+    ownWindowFont_ = true;
+  }
+  panelFont_ = CreateFontW(-Scaled(controls::kPanelFontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                           FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS,
+                           DRAFT_QUALITY, FIXED_PITCH | FF_MODERN, L"黑体");
+  newsButtonFont_ = CreateFontW(-Scaled(controls::kNewsButtonFontPixels), 0, 0, 0, FW_NORMAL, FALSE,
+                                FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, nullptr);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int show, int dpi) {
+  dpi_ = dpi > 0 ? dpi : SystemDpi();
+  // The picture decodes while the window is built, at the size it takes on the screen.
   for (const ControlRow& row : Controls()) {
-    if (row.kind == Kind::PictureBox) picture_.StartLoading(row.place.width, row.place.height);
+    if (row.kind == Kind::PictureBox) {
+      picture_.StartLoading(Scaled(row.place.width), Scaled(row.place.height));
+    }
   }
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -165,26 +211,24 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
     if (RegisterClassExW(each) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
 
-  panelFont_ = CreateFontW(-controls::kPanelFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           GB2312_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY,
-                           FIXED_PITCH | FF_MODERN, L"黑体");
-  newsButtonFont_ = CreateFontW(-controls::kNewsButtonFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                FALSE, GB2312_CHARSET, 0, 0, 0, 0, nullptr);
+  MakeFonts();
   panelBrush_ = CreateSolidBrush(Colour(controls::kPanelGreen));
   inputBrush_ = CreateSolidBrush(Colour(controls::kInputWhite));
 
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
+  const int outerWidth = Scaled(kOuterWidth);
+  const int outerHeight = Scaled(kOuterHeight);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;
   const std::wstring title = WideFromUtf16(WindowTitle());
   window_ =
       CreateWindowExW(0, kWindowClass, title.c_str(),
                       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                      left, top, kOuterWidth, kOuterHeight, nullptr, nullptr, instance, this);
+                      left, top, outerWidth, outerHeight, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
   RECT outer;
   GetWindowRect(window_, &outer);
-  if (outer.right - outer.left != kOuterWidth || outer.bottom - outer.top != kOuterHeight) {
-    SetWindowPos(window_, nullptr, 0, 0, kOuterWidth, kOuterHeight,
+  if (outer.right - outer.left != outerWidth || outer.bottom - outer.top != outerHeight) {
+    SetWindowPos(window_, nullptr, 0, 0, outerWidth, outerHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   BuildControls(instance);
@@ -232,14 +276,11 @@ HWND MainWindow::CreateControl(HINSTANCE instance, std::size_t index, HWND paren
       style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY;
       break;
   }
-  HWND created =
-      CreateWindowExW(extended, windowClass, text.c_str(), style, row.place.x, row.place.y,
-                      row.place.width, row.place.height, parent, id, instance, nullptr);
+  HWND created = CreateWindowExW(extended, windowClass, text.c_str(), style, Scaled(row.place.x),
+                                 Scaled(row.place.y), Scaled(row.place.width),
+                                 Scaled(row.place.height), parent, id, instance, nullptr);
   if (created == nullptr) return nullptr;
-  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  if (row.font == Font::NewsButton) font = newsButtonFont_;
-  if (row.font == Font::Heiti) font = panelFont_;
-  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
   if (row.kind == Kind::TownBox || row.kind == Kind::MessageInput || row.kind == Kind::Panel) {
     SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no length limit
   }
@@ -270,6 +311,37 @@ void MainWindow::BuildControls(HINSTANCE instance) {
     SetWindowPos(created, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if ((GetWindowLongW(created, GWL_STYLE) & WS_TABSTOP) != 0) tabStops_.push_back(created);
   }
+}
+
+HFONT MainWindow::FontOf(const controls::ControlRow& row) const {
+  if (row.font == Font::NewsButton) return newsButtonFont_;
+  if (row.font == Font::Heiti) return panelFont_;
+  return windowFont_;
+}
+
+void MainWindow::LayOut() {
+  for (const ControlRow& row : Controls()) {
+    const HWND each = control(row.name);
+    if (each == nullptr) continue;
+    SetWindowPos(each, nullptr, Scaled(row.place.x), Scaled(row.place.y), Scaled(row.place.width),
+                 Scaled(row.place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(each, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), TRUE);
+    if (row.kind == Kind::PictureBox) {
+      picture_.StartLoading(Scaled(row.place.width), Scaled(row.place.height));
+    }
+  }
+}
+
+// Moved to a monitor of another scale: the window takes the size the system suggests, and its
+// controls, fonts and picture are laid out again for the new scale.
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  MakeFonts();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 HWND MainWindow::NextTabStop(HWND from, bool back) const {
@@ -385,6 +457,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         return TRUE;
       }
       return DefWindowProcW(window_, message, w, l);
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(w), *reinterpret_cast<const RECT*>(l));
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;

@@ -15,6 +15,7 @@
 #include "web/WebRequest.h"
 #include "win32/ChatPicture.h"
 #include "win32/Win32.h"
+#include "window/Controls.h"
 #include "window/RunningQueries.h"
 
 namespace tovrenic::win32 {
@@ -30,8 +31,18 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Creates the window with every control, their texts, fonts and colours, centred on the
-  // primary screen, and shows it; false when the window cannot be created.
-  bool Create(HINSTANCE instance, int show);
+  // primary screen, and shows it; false when the window cannot be created. Every place, size and
+  // font of the window definition is scaled by the dots per inch over 96: the system's, or the
+  // one given (the preview as a picture is drawn at 96). A move to a monitor of another scale
+  // lays it out again.
+  bool Create(HINSTANCE instance, int show, int dpi = 0);
+
+  // The dots per inch the window is laid out for; 96 is the definition's own pixels.
+  int dpi() const { return dpi_; }
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  // The font of the labels, group boxes, buttons and input boxes: the system's dialog font at
+  // the window's scale.
+  HFONT windowFont() const { return windowFont_; }
 
   HWND handle() const { return window_; }
   // A control by its name in the window definition ("按钮6", "城镇"); null for another name.
@@ -71,6 +82,13 @@ class MainWindow {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void BuildControls(HINSTANCE instance);
+  void MakeFonts();
+  HFONT FontOf(const controls::ControlRow& row) const;
+  void DeleteFonts();
+  // Every control at its scaled place, with the fonts of the window's scale; after a change of
+  // scale.
+  void LayOut();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   HWND CreateControl(HINSTANCE instance, std::size_t index, HWND parent);
   void OnCommand(HWND from, WORD code);
   LRESULT OnControlColour(UINT message, HDC dc, HWND from);
@@ -82,6 +100,9 @@ class MainWindow {
   HWND window_ = nullptr;
   std::map<std::string, HWND> controls_;
   std::vector<HWND> tabStops_;  // in the table's order
+  int dpi_ = 96;
+  HFONT windowFont_ = nullptr;  // the stock font itself at the system's scale
+  bool ownWindowFont_ = false;
   HFONT panelFont_ = nullptr;
   HFONT newsButtonFont_ = nullptr;
   HBRUSH panelBrush_ = nullptr;

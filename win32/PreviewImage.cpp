@@ -67,7 +67,9 @@ std::optional<std::string> EncodePng(const void* pixels, int width, int height,
 std::optional<std::string> PreviewPng(HINSTANCE instance, const Briefing& briefing,
                                       std::string& problem) {
   MainWindow window;
-  if (!window.Create(instance, SW_HIDE)) {
+  // At the definition's own pixels whatever the screen's scale: the picture is always the same
+  // size.
+  if (!window.Create(instance, SW_HIDE, 96)) {
     problem = "the window could not be created";
     return std::nullopt;
   }

@@ -21,6 +21,7 @@ source "$headless_lib/common.sh"
 
 headless_dir=     # private folder: X authority, logs, captures
 headless_wm=      # set while a window manager runs
+headless_screen=${headless_screen:-1280x1024x24}  # the screen's size and depth, set before starting
 app_pid=          # the program started last by headless_launch or headless_launch_as
 
 # Every X client here is bounded in time, so that a server that stops answering fails the
@@ -57,7 +58,7 @@ headless_start_xvfb() {
   cookie=$(mcookie)
   xauth -f "$headless_dir/server-auth" add :0 . "$cookie" 2>/dev/null
   exec {fd}< <(exec Xvfb -displayfd 3 -auth "$headless_dir/server-auth" "$@" -nolisten tcp \
-                 -screen 0 1280x1024x24 3>&1 >"$headless_dir/xvfb.log" 2>&1)
+                 -screen 0 "$headless_screen" 3>&1 >"$headless_dir/xvfb.log" 2>&1)
   at_exit stop_process "$!"
   read -r -t 60 -u "$fd" number || true
   exec {fd}<&-

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,24 @@ void CALLBACK CloseOnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+// The scale the run gives the screen (TOVRENIC_DPI, as the prefix's user has it), 96 when none.
+int ExpectedDpi() {
+  wchar_t value[16] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TOVRENIC_DPI", value, 16);
+  return length > 0 && length < 16 ? _wtoi(value) : 96;
+}
+
+// The size a text takes in a font.
+SIZE TextSize(HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  return size;
+}
+
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,10 +121,11 @@ TEST_F(Win32Window, EveryControlHasItsClassParentPlaceAndText) {
     RECT place;
     GetWindowRect(control, &place);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(place.left, row.place.x);
-    EXPECT_EQ(place.top, row.place.y);
-    EXPECT_EQ(place.right - place.left, row.place.width);
-    EXPECT_EQ(place.bottom - place.top, row.place.height);
+    // The definition's pixels at 96 DPI; at another scale, each of them scaled by it.
+    EXPECT_EQ(place.left, window_.Scaled(row.place.x));
+    EXPECT_EQ(place.top, window_.Scaled(row.place.y));
+    EXPECT_EQ(place.right - place.left, window_.Scaled(row.place.width));
+    EXPECT_EQ(place.bottom - place.top, window_.Scaled(row.place.height));
     if (row.kind != Kind::PictureBox) {
       EXPECT_EQ(WindowText(control), Wide(row.text));
     }
@@ -116,11 +136,75 @@ TEST_F(Win32Window, EveryControlHasItsClassParentPlaceAndText) {
   }
 }
 
+// Every label and button shows as much of its text at the window's scale as it does at 96 DPI:
+// the whole text where it fits the definition's pixels (the definition cuts the last character of
+// 标签5 a little, as the program always did), never more cut.
+TEST_F(Win32Window, NoTextIsCutMoreThanAtTheDefinitionsOwnPixels) {
+  for (const ControlRow& row : Controls()) {
+    if (row.kind != Kind::Label && row.kind != Kind::Button) continue;
+    SCOPED_TRACE(row.name);
+    const HWND control = window_.control(row.name);
+    ASSERT_NE(control, nullptr);
+    const HFONT font = row.kind == Kind::Label
+                           ? window_.windowFont()
+                           : reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW logical{};
+    GetObjectW(font, sizeof logical, &logical);
+    logical.lfHeight = MulDiv(logical.lfHeight, 96, window_.dpi());
+    const HFONT unscaled = CreateFontIndirectW(&logical);
+    const std::wstring text = WindowText(control);
+    const SIZE at96 = TextSize(unscaled, text);
+    DeleteObject(unscaled);
+    const SIZE shown = TextSize(font, text);
+    RECT place;
+    GetClientRect(control, &place);
+    constexpr int kRounding = 2;
+    EXPECT_LE(shown.cx, window_.Scaled(std::max<int>(at96.cx, row.place.width)) + kRounding)
+        << shown.cx << " pixels in " << place.right;
+    EXPECT_LE(shown.cy, place.bottom) << shown.cy;
+  }
+}
+
+// Moved to a monitor of another scale, the window takes the size the system suggests and lays
+// out every control, font and the chat picture again at the new scale.
+TEST_F(Win32Window, MovedToAMonitorOfAnotherScaleItIsLaidOutAgain) {
+  const int other = window_.dpi() == 96 ? 120 : 96;  // 125 %, which the screen holds
+  RECT suggested{10, 10, 10 + MulDiv(867, other, 96), 10 + MulDiv(605, other, 96)};
+  SendMessageW(window_.handle(), WM_DPICHANGED, MAKEWPARAM(other, other),
+               reinterpret_cast<LPARAM>(&suggested));
+  Settle(window_);
+  ASSERT_EQ(window_.dpi(), other);
+  RECT outer;
+  GetWindowRect(window_.handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, suggested.right - suggested.left);
+  for (const ControlRow& row : Controls()) {
+    SCOPED_TRACE(row.name);
+    const HWND control = window_.control(row.name);
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, MulDiv(row.place.x, other, 96));
+    EXPECT_EQ(place.top, MulDiv(row.place.y, other, 96));
+    EXPECT_EQ(place.right - place.left, MulDiv(row.place.width, other, 96));
+    EXPECT_EQ(place.bottom - place.top, MulDiv(row.place.height, other, 96));
+  }
+  LOGFONTW panel{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window_.control("天气"), WM_GETFONT, 0, 0)),
+             sizeof panel, &panel);
+  EXPECT_EQ(panel.lfHeight, -MulDiv(14, other, 96));
+  RECT box;
+  GetClientRect(window_.control("图片框1"), &box);
+  const controls::Place& picture = window_.picture().place();
+  EXPECT_NE(window_.picture().bitmap(), nullptr);
+  EXPECT_EQ(picture.height, box.bottom);  // the tall picture fills the box's height
+}
+
 TEST_F(Win32Window, TheWindowItsFrameFontsAndStyles) {
   RECT outer;
   GetWindowRect(window_.handle(), &outer);
-  EXPECT_EQ(outer.right - outer.left, 867);
-  EXPECT_EQ(outer.bottom - outer.top, 605);
+  EXPECT_EQ(window_.dpi(), ExpectedDpi());
+  EXPECT_EQ(outer.right - outer.left, window_.Scaled(867));
+  EXPECT_EQ(outer.bottom - outer.top, window_.Scaled(605));
   EXPECT_EQ(WindowText(window_.handle()), L"Tovrenic  https://tovrenic.example.org");
   const LONG style = GetWindowLongW(window_.handle(), GWL_STYLE);
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
@@ -134,10 +218,10 @@ TEST_F(Win32Window, TheWindowItsFrameFontsAndStyles) {
   };
   const LOGFONTW panel = font("天气");
   EXPECT_EQ(std::wstring(panel.lfFaceName), L"黑体");
-  EXPECT_EQ(panel.lfHeight, -14);
+  EXPECT_EQ(panel.lfHeight, -window_.Scaled(14));  // 21 pixels at 150 %
   EXPECT_EQ(panel.lfCharSet, GB2312_CHARSET);
   EXPECT_EQ(panel.lfPitchAndFamily, FIXED_PITCH | FF_MODERN);
-  EXPECT_EQ(font("按钮1").lfHeight, -12);
+  EXPECT_EQ(font("按钮1").lfHeight, -window_.Scaled(12));
   EXPECT_EQ(font("按钮1").lfFaceName[0], L'\0');
 
   const LONG town = GetWindowLongW(window_.control("城镇"), GWL_STYLE);
@@ -151,7 +235,8 @@ TEST_F(Win32Window, TheWindowItsFrameFontsAndStyles) {
   }
   // 寄语 lies in front of the picture box, whose chat picture was decoded to fit it.
   const HWND group = window_.control("分组框4");
-  EXPECT_EQ(ChildWindowFromPointEx(group, POINT{100, 450}, CWP_SKIPINVISIBLE),
+  EXPECT_EQ(ChildWindowFromPointEx(group, POINT{window_.Scaled(100), window_.Scaled(450)},
+                                   CWP_SKIPINVISIBLE),
             window_.control("寄语"));
   EXPECT_NE(window_.picture().bitmap(), nullptr);
   RECT box;

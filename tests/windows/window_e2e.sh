@@ -7,13 +7,18 @@
 # Linux program writes after the same clicks (the same expected text as briefing_e2e.sh), the
 # clipboard the same text. Then tovrenic-briefing.exe gives the same briefing on standard output.
 #
-#   window_e2e.sh BUILD_FOLDER     (WINEPREFIX: the run's prefix, copied for this test)
+#   window_e2e.sh BUILD_FOLDER [DPI]     (WINEPREFIX: the run's prefix, copied for this test)
+#
+# With DPI (144 for 150 %), the prefix's user runs a screen of a laptop's size at that scale: the
+# same clicks land at the scaled places and give the same bytes; the command's checks, which no
+# scale touches, are left to the run at 96.
 #
 # The checks wait_for runs tell what they saw instead in its variable seen:
 # shellcheck disable=SC2034
 set -euo pipefail
 
 build=$1
+dpi=${2:-96}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../lib/sites.sh
 source "$here/lib/sites.sh"
@@ -24,6 +29,7 @@ source "$here/lib/robots.sh"
 sites_enter_namespace "$@"
 
 sites_start
+((dpi == 96)) || headless_screen=1920x1080x24
 headless_start
 headless_start_wm
 work=$headless_dir
@@ -34,6 +40,12 @@ work=$headless_dir
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX=$work/prefix
 at_exit wineserver -k
+if ((dpi != 96)); then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+fi
+
+# A place of the window definition at the window's scale.
+px() { echo $(($1 * dpi / 96)); }
 
 # Replaces what the edit control at X,Y of WINDOW holds by TEXT (a line break types Return) and
 # waits until it holds exactly TEXT: the control's text is selected and copied, and the
@@ -89,15 +101,15 @@ cp "$build/win32/tovrenic.exe" "$work/bin/"
 headless_launch wine "$work/bin/tovrenic.exe"
 window=$(headless_wait_window '^Tovrenic  ')
 
-wine_fill "$window" 225 56 '北京'
-headless_click_and_wait_idle "$window" 428 56 "the weather query" \
+wine_fill "$window" "$(px 225)" "$(px 56)" '北京'
+headless_click_and_wait_idle "$window" "$(px 428)" "$(px 56)" "the weather query" \
   sites_wait_requests 'GET /beijing' 5
-headless_click_and_wait_idle "$window" 179 180 "the news query" \
+headless_click_and_wait_idle "$window" "$(px 179)" "$(px 180)" "the news query" \
   sites_wait_requests 'GET /guonei' 9
 message=$'Good morning\nStay warm'
-wine_fill "$window" 200 345 "$message"
-headless_click "$window" 428 351
-headless_click "$window" 80 464
+wine_fill "$window" "$(px 200)" "$(px 345)" "$message"
+headless_click "$window" "$(px 428)" "$(px 351)"
+headless_click "$window" "$(px 80)" "$(px 464)"
 headless_answer '^信息：$' Return
 
 sites_check_report "$work/bin/wx.txt" "$message"
@@ -108,10 +120,15 @@ headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)
 [[ $(sites_requests "$headers") == 14 ]] || fail "default request headers"
 
 # 一键复制: the same report on the clipboard.
-headless_click "$window" 336 464
+headless_click "$window" "$(px 336)" "$(px 464)"
 wait_for 30 "the report on the clipboard" wine_clipboard_is "$(iconv -f GBK -t UTF-8 "$work/expected" | tr -d '\r')"
 
 if [[ -n ${TOVRENIC_SCREENSHOT:-} ]]; then headless_screenshot "$window" "$TOVRENIC_SCREENSHOT"; fi
+if ((dpi != 96)); then
+  headless_close_with_esc "$window"
+  echo "window_e2e at $dpi DPI: all checks passed"
+  exit 0
+fi
 
 # tovrenic-briefing.exe --image: the preview drawn by the window's own controls, never shown, is
 # what the window shows after the same clicks (its picture box at 496,18 of the client area,
