@@ -35,7 +35,6 @@ using controls::Font;
 using controls::Ink;
 using controls::Kind;
 
-constexpr QSize kPictureBoxSize(352, 592);
 // The application icon in the sizes title bars, task bars and menus ask for.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 256};
 
@@ -150,7 +149,8 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   // The slow parts of start-up, decoding the chat picture and the icon, run on worker threads
   // while the controls are built.
-  PendingPicture chatPicture(ChatPicture(), kPictureBoxSize);
+  const controls::Place& box = controls::Row(controls::kPictureBox).place;
+  PendingPicture chatPicture(ChatPicture(), QSize(box.width, box.height));
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromStdU16String(WindowTitle()));
   icon_ = std::async(std::launch::async, IconImages);
@@ -160,8 +160,8 @@ MainWindow::MainWindow(QWidget* parent)
   applyOuterSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - kOuterWidth) / 2,
-         area.y() + (area.height() - kOuterHeight) / 2);
+    move(area.x() + (area.width() - controls::kOuterWidth) / 2,
+         area.y() + (area.height() - controls::kOuterHeight) / 2);
   }
   qApp->installEventFilter(this);
 }
@@ -182,11 +182,11 @@ void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
       SetColours(widget, ButtonFaceColour(), row.ink == Ink::Note ? kNoteGreyGreen : Qt::black);
     }
   }
-  town_ = control<QLineEdit>("城镇");
-  dailyMessageInput_ = control<QPlainTextEdit>("寄语1");
-  weather_ = control<PanelEdit>("天气");
-  news_ = control<PanelEdit>("新闻");
-  dailyMessage_ = control<PanelEdit>("寄语");
+  town_ = control<QLineEdit>(controls::kTownBox);
+  dailyMessageInput_ = control<QPlainTextEdit>(controls::kMessageInput);
+  weather_ = control<PanelEdit>(controls::PanelControl(Panel::Weather));
+  news_ = control<PanelEdit>(controls::PanelControl(Panel::News));
+  dailyMessage_ = control<PanelEdit>(controls::PanelControl(Panel::DailyMessage));
   for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice, ShowTextNotice>) {
     connect(control<QPushButton>(binding.button), &QPushButton::clicked, this,
             [this, run = binding.run] { run(*this); });
@@ -230,14 +230,6 @@ Briefing MainWindow::panels() const {
   return {panelText(Panel::Weather), panelText(Panel::News), panelText(Panel::DailyMessage)};
 }
 
-void MainWindow::queryStarted(CancelToken& token) {
-  runningQueries_.Started(token);
-}
-
-void MainWindow::queryEnded(CancelToken& token) {
-  runningQueries_.Ended(token);
-}
-
 // Every query under way, the interrupted ones among them, gives up its fetches.
 void MainWindow::closeEvent(QCloseEvent* event) {
   runningQueries_.CancelAll();
@@ -261,8 +253,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // its frame; the client area is what remains, but never less than the controls need.
 void MainWindow::applyOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
-  const QSize client(std::max(kOuterWidth - frame.width(), kMinClientWidth),
-                     std::max(kOuterHeight - frame.height(), kMinClientHeight));
+  const QSize client(std::max(controls::kOuterWidth - frame.width(), kMinClientWidth),
+                     std::max(controls::kOuterHeight - frame.height(), kMinClientHeight));
   if (client != size() || minimumSize() != maximumSize()) setFixedSize(client);
 }
 

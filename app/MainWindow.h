@@ -27,8 +27,6 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kOuterWidth = 867;
-  static constexpr int kOuterHeight = 605;
   // The client area never gets smaller than the controls need.
   static constexpr int kMinClientWidth = 864;
   static constexpr int kMinClientHeight = 570;
@@ -48,11 +46,8 @@ class MainWindow : public QWidget {
   const RequestRoutine& requestRoutine() const { return requestRoutine_; }
   void setRequestRoutine(RequestRoutine routine) { requestRoutine_ = std::move(routine); }
 
-  // Bracket a briefing query with its cancel token, which closing the window cancels; a query
-  // that starts after the close (a click handled while an interrupted query unwinds) is
-  // cancelled at once.
-  void queryStarted(CancelToken& token);
-  void queryEnded(CancelToken& token);
+  // The briefing queries under way, which closing the window cancels.
+  RunningQueries& runningQueries() { return runningQueries_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

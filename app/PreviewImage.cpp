@@ -9,7 +9,7 @@
 
 #include "app/Look.h"
 #include "app/MainWindow.h"
-#include "app/PictureBox.h"
+#include "window/Controls.h"
 
 namespace tovrenic {
 namespace {
@@ -29,20 +29,9 @@ std::optional<std::string> PreviewPng(const Briefing& briefing, std::string& pro
   for (const Panel panel : {Panel::Weather, Panel::News, Panel::DailyMessage}) {
     window.setPanelText(panel, briefing.block(panel));
   }
-  // PictureBox declares no meta-object of its own, so findChild would take any widget for it.
-  const PictureBox* box = nullptr;
-  for (const QWidget* child : window.findChildren<QWidget*>()) {
-    if (box == nullptr) box = dynamic_cast<const PictureBox*>(child);
-  }
-  if (box == nullptr) {
-    problem = "the window has no picture box";
-    return std::nullopt;
-  }
-  // What the window shows of the box: the part inside its group box, which cuts it at the bottom.
-  const QWidget* frame = box->parentWidget();
-  const QRect shown = QRect(box->mapTo(&window, QPoint(0, 0)), box->size())
-                          .intersected(QRect(frame->mapTo(&window, QPoint(0, 0)), frame->size()));
-  const QImage image = window.grab(shown).toImage();
+  // What the window shows of the picture box, the part its group box does not cut.
+  const controls::Place shown = controls::ShownPictureBox();
+  const QImage image = window.grab(QRect(shown.x, shown.y, shown.width, shown.height)).toImage();
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);

@@ -98,31 +98,29 @@ void WaitKeepingTheWindowAlive(const std::function<void()>& transfer, const Canc
   worker.join();
 }
 
-// A query under way: its token known to the window, the wait cursor showing, and the page being
-// fetched told to assistive technology, until the query returns.
-class QueryUnderWay {
+// While a query runs: the wait cursor showing, and the page being fetched told to assistive
+// technology, until the query returns.
+class BusyWindow {
  public:
-  QueryUnderWay(MainWindow& window, CancelToken& token) : window_(window), token_(token) {
+  explicit BusyWindow(MainWindow& window) : window_(window) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    window_.queryStarted(token_);
   }
-  ~QueryUnderWay() {
-    window_.queryEnded(token_);
+  ~BusyWindow() {
     window_.setAccessibleDescription(QString());
     QGuiApplication::restoreOverrideCursor();
   }
-  QueryUnderWay(const QueryUnderWay&) = delete;
-  QueryUnderWay& operator=(const QueryUnderWay&) = delete;
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
 
  private:
   MainWindow& window_;
-  CancelToken& token_;
 };
 
 }  // namespace
 
 void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& query) {
-  CancelToken token;
+  QueryUnderWay underWay(window.runningQueries());
+  CancelToken& token = underWay.token();
   Fetching fetching;
   fetching.request = window.requestRoutine();
   fetching.control.cancel = &token;
@@ -133,7 +131,7 @@ void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& qu
   fetching.events.started = [&window](int, const Text& url) {
     window.setAccessibleDescription(QStringLiteral("正在获取 ") + ToQString(url));
   };
-  const QueryUnderWay underWay(window, token);
+  const BusyWindow busy(window);
   query(fetching);
 }
 

@@ -11,28 +11,26 @@
 #include "app/MainWindow.h"
 #include "app/Notice.h"
 #include "app/QtText.h"
-#include "report/ReportFile.h"
-#include "report/ReportFolder.h"
-#include "report/RunDirectory.h"
 #include "scrapers/Briefing.h"
 #include "window/Notices.h"
+#include "window/ReportSteps.h"
 
 namespace tovrenic {
-void PreviewDailyMessage(MainWindow& window) {
-  window.setPanelText(Panel::DailyMessage, DailyMessageBlock(window.dailyMessageInputText()));
+namespace {
+
+// A path as the user reads it: its bytes decoded as the system names files.
+std::u16string ShownPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String();
 }
+
+}  // namespace
 
 Text BuildReportText(const MainWindow& window) {
   return JoinReport(window.panels());
 }
 
 void WriteReportFile(const MainWindow& window) {
-  const ReportFolder folder = ChooseReportFolder(RunDirectory::Path());
-  const std::string path = ReportFilePath(folder.path);
-  const QString shownPath = QFile::decodeName(QByteArray::fromStdString(path));
-  const Text report = BuildReportText(window);
-  const WriteOutcome outcome = WriteFileReplacing(path, report.str());
-  ShowNotice(QString::fromStdU16String(ReportNotice(folder, shownPath.toStdU16String(), outcome)));
+  ShowNotice(QString::fromStdU16String(WriteReport(window.panels(), ShownPath)));
 }
 
 void CopyReport(const MainWindow& window) {

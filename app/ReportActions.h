@@ -3,14 +3,14 @@
 #include <string>
 
 #include "text/Text.h"
+#include "window/ReportSteps.h"  // PreviewDailyMessage
 
 namespace tovrenic {
 
 class MainWindow;
 
-// The click routines of the daily message and the two outputs. Each reads the panels at the
-// moment of the click and keeps nothing.
-void PreviewDailyMessage(MainWindow& window);
+// The click routines of the two outputs (预览's is the one every front end shares). Each reads the
+// panels at the moment of the click and keeps nothing.
 Text BuildReportText(const MainWindow& window);
 void WriteReportFile(const MainWindow& window);
 void CopyReport(const MainWindow& window);

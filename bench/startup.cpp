@@ -33,6 +33,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "window/Controls.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int RunBareChild(int argc, char* argv[], int fd) {
 
   FirstPaintNotifier notifier(fd);
   QWidget window;
-  window.resize(tovrenic::MainWindow::kOuterWidth, tovrenic::MainWindow::kOuterHeight);
+  window.resize(tovrenic::controls::kOuterWidth, tovrenic::controls::kOuterHeight);
   QPushButton button(QStringLiteral("OK"), &window);
   button.setGeometry(40, 448, 80, 32);
   window.installEventFilter(&notifier);

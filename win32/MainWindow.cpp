@@ -215,8 +215,8 @@ bool MainWindow::Create(HINSTANCE instance, int show, int dpi) {
   panelBrush_ = CreateSolidBrush(Colour(controls::kPanelGreen));
   inputBrush_ = CreateSolidBrush(Colour(controls::kInputWhite));
 
-  const int outerWidth = Scaled(kOuterWidth);
-  const int outerHeight = Scaled(kOuterHeight);
+  const int outerWidth = Scaled(controls::kOuterWidth);
+  const int outerHeight = Scaled(controls::kOuterHeight);
   const int left = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;
   const std::wstring title = WideFromUtf16(WindowTitle());
@@ -234,7 +234,7 @@ bool MainWindow::Create(HINSTANCE instance, int show, int dpi) {
   BuildControls(instance);
   ShowWindow(window_, show);
   UpdateWindow(window_);
-  SetFocus(control("城镇"));
+  SetFocus(control(controls::kTownBox));
   return true;
 }
 
@@ -364,23 +364,15 @@ HWND MainWindow::control(const char* name) const {
 }
 
 Text MainWindow::townText() const {
-  return TextFromWide(WindowText(control("城镇")));
+  return TextFromWide(WindowText(control(controls::kTownBox)));
 }
 
 Text MainWindow::dailyMessageInputText() const {
-  return TextFromWide(WindowText(control("寄语1")));
+  return TextFromWide(WindowText(control(controls::kMessageInput)));
 }
 
 HWND MainWindow::panel(Panel which) const {
-  switch (which) {
-    case Panel::Weather:
-      return control("天气");
-    case Panel::News:
-      return control("新闻");
-    case Panel::DailyMessage:
-      break;
-  }
-  return control("寄语");
+  return control(controls::PanelControl(which));
 }
 
 bool MainWindow::IsPanel(HWND candidate) const {
@@ -401,14 +393,6 @@ Briefing MainWindow::panels() const {
   return {panelText(Panel::Weather), panelText(Panel::News), panelText(Panel::DailyMessage)};
 }
 
-void MainWindow::queryStarted(CancelToken& token) {
-  runningQueries_.Started(token);
-}
-
-void MainWindow::queryEnded(CancelToken& token) {
-  runningQueries_.Ended(token);
-}
-
 bool MainWindow::PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || window_ == nullptr ||
       (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
@@ -425,7 +409,7 @@ bool MainWindow::PreTranslate(const MSG& message) {
     }
     case VK_RETURN:
       // Enter neither moves the focus nor clicks a button; in 寄语1 it starts a new line.
-      return message.hwnd == control("城镇");
+      return message.hwnd == control(controls::kTownBox);
     default:
       return false;
   }

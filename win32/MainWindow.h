@@ -22,9 +22,6 @@ namespace tovrenic::win32 {
 
 class MainWindow {
  public:
-  static constexpr int kOuterWidth = 867;
-  static constexpr int kOuterHeight = 605;
-
   MainWindow() = default;
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -62,10 +59,8 @@ class MainWindow {
   const RequestRoutine& requestRoutine() const { return requestRoutine_; }
   void setRequestRoutine(RequestRoutine routine) { requestRoutine_ = std::move(routine); }
 
-  // Bracket a briefing query with its cancel token, which closing the window cancels; a query
-  // that starts after the close is cancelled at once.
-  void queryStarted(CancelToken& token);
-  void queryEnded(CancelToken& token);
+  // The briefing queries under way, which closing the window cancels.
+  RunningQueries& runningQueries() { return runningQueries_; }
 
   // The keys the window takes before the focused control sees them: Esc closes the window from
   // any control, Tab and Shift+Tab move between the tab stops, Enter in the town box does

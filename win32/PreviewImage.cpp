@@ -77,20 +77,16 @@ std::optional<std::string> PreviewPng(HINSTANCE instance, const Briefing& briefi
     window.setPanelText(panel, briefing.block(panel));
   }
   (void)window.picture().bitmap();  // decoded
-  const HWND box = window.control("图片框1");
+  const HWND box = window.control(controls::kPictureBox);
   if (box == nullptr) {
     problem = "the window has no picture box";
     return std::nullopt;
   }
-  // What the window shows of the box: the part inside its group box, which cuts it at the bottom.
+  // What the window shows of the box, in the window's client area.
   const HWND frame = GetParent(box);
-  RECT frameArea;
-  GetClientRect(frame, &frameArea);
-  const RECT boxPlace = PlaceIn(box, frame);
-  RECT shown;
-  IntersectRect(&shown, &boxPlace, &frameArea);
-  const int width = shown.right - shown.left;
-  const int height = shown.bottom - shown.top;
+  const controls::Place shown = controls::ShownPictureBox();
+  const int width = shown.width;
+  const int height = shown.height;
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -115,9 +111,9 @@ std::optional<std::string> PreviewPng(HINSTANCE instance, const Briefing& briefi
     if (row.kind != controls::Kind::PictureBox && row.kind != controls::Kind::Panel) continue;
     const HWND control = window.control(row.name);
     if (control == nullptr || (GetParent(control) != frame && GetParent(control) != box)) continue;
-    const RECT place = PlaceIn(control, frame);
+    const RECT place = PlaceIn(control, window.handle());
     const int saved = SaveDC(dc);
-    SetViewportOrgEx(dc, place.left - shown.left, place.top - shown.top, nullptr);
+    SetViewportOrgEx(dc, place.left - shown.x, place.top - shown.y, nullptr);
     IntersectClipRect(dc, 0, 0, place.right - place.left, place.bottom - place.top);
     SendMessageW(control, WM_PRINT, reinterpret_cast<WPARAM>(dc),
                  PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);

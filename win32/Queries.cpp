@@ -110,18 +110,16 @@ void HandlePendingMessages(MainWindow& window) {
 }
 
 void RunQuery(MainWindow& window, const std::function<void(const Fetching&)>& query) {
-  CancelToken token;
+  QueryUnderWay underWay(window.runningQueries());
   Fetching fetching;
   fetching.request = window.requestRoutine();
-  fetching.control.cancel = &token;
+  fetching.control.cancel = &underWay.token();
   fetching.control.pendingMessages = [&window] { HandlePendingMessages(window); };
   fetching.control.transferWaiter = [&window](const std::function<void()>& transfer) {
     WaitKeepingTheWindowAlive(window, transfer);
   };
   const HCURSOR previous = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
-  window.queryStarted(token);
   query(fetching);
-  window.queryEnded(token);
   SetCursor(previous);
 }
 

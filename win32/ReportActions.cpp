@@ -3,12 +3,10 @@
 #include <cstring>
 #include <utility>
 
-#include "report/ReportFile.h"
-#include "report/ReportFolder.h"
-#include "report/RunDirectory.h"
 #include "scrapers/Briefing.h"
 #include "text/TextConversion.h"
 #include "window/Notices.h"
+#include "window/ReportSteps.h"
 
 namespace tovrenic::win32 {
 namespace {
@@ -50,16 +48,11 @@ std::vector<std::u16string> TakeRecordedNotices() {
   return std::exchange(recorded, {});
 }
 
-void PreviewDailyMessage(MainWindow& window) {
-  window.setPanelText(Panel::DailyMessage, DailyMessageBlock(window.dailyMessageInputText()));
-}
-
 void WriteReportFile(const MainWindow& window) {
-  const ReportFolder folder = ChooseReportFolder(RunDirectory::Path());
-  const std::string path = ReportFilePath(folder.path);
-  const std::wstring wide = Wide(path);
-  const WriteOutcome outcome = WriteFileReplacing(path, JoinReport(window.panels()).str());
-  ShowNotice(ReportNotice(folder, std::u16string(wide.begin(), wide.end()), outcome));
+  ShowNotice(WriteReport(window.panels(), [](const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return std::u16string(wide.begin(), wide.end());
+  }));
 }
 
 // The report's GBK bytes as CF_TEXT, each followed by its terminating zero, and as

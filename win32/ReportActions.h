@@ -1,17 +1,17 @@
 #pragma once
 
-// The click routines of the daily message and the two outputs in the Win32 window, and its
-// notices. Each reads the panels at the moment of the click and keeps nothing.
+// The click routines of the two outputs in the Win32 window (预览's is the one every front end
+// shares), and its notices. Each reads the panels at the moment of the click and keeps nothing.
 
 #include <string>
 #include <vector>
 
 #include "text/Text.h"
 #include "win32/MainWindow.h"
+#include "window/ReportSteps.h"  // PreviewDailyMessage
 
 namespace tovrenic::win32 {
 
-void PreviewDailyMessage(MainWindow& window);
 void WriteReportFile(const MainWindow& window);
 void CopyReport(const MainWindow& window);
 void ShowPlaceholderNotice();

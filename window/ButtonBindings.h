@@ -1,9 +1,9 @@
 #pragma once
 
 // What each button of the window runs when clicked, for every front end. A front end takes it
-// for its window type W, whose own namespace has RunQuery(W&, query), PreviewDailyMessage(W&),
-// WriteReportFile(const W&) and CopyReport(const W&) (found through W), and hands over its
-// placeholder notice and how it shows a notice of its own words.
+// for its window type W, whose own namespace has RunQuery(W&, query), WriteReportFile(const W&)
+// and CopyReport(const W&) (found through W), and hands over its placeholder notice and how it
+// shows a notice of its own words.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "scrapers/Queries.h"
 #include "web/RequestFailure.h"
 #include "window/Notices.h"
+#include "window/ReportSteps.h"
 
 namespace tovrenic {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tovrenic::controls {
 namespace {
@@ -44,6 +45,34 @@ const ControlRow kControls[] = {
 
 std::span<const ControlRow> Controls() {
   return kControls;
+}
+
+const ControlRow& Row(std::string_view name) {
+  for (const ControlRow& row : kControls) {
+    if (row.name == name) return row;
+  }
+  std::abort();  // a name that is not in the table is a fault of the program itself
+}
+
+const char* PanelControl(tovrenic::Panel panel) {
+  switch (panel) {
+    case tovrenic::Panel::Weather:
+      return "天气";
+    case tovrenic::Panel::News:
+      return "新闻";
+    case tovrenic::Panel::DailyMessage:
+      break;
+  }
+  return "寄语";
+}
+
+Place ShownPictureBox() {
+  const ControlRow& box = Row(kPictureBox);
+  const ControlRow& frame = Row(box.parent);
+  const int right = std::min(box.place.x + box.place.width, frame.place.width);
+  const int bottom = std::min(box.place.y + box.place.height, frame.place.height);
+  return {frame.place.x + box.place.x, frame.place.y + box.place.y, right - box.place.x,
+          bottom - box.place.y};
 }
 
 Place CenteredShrinkPlace(int width, int height, int boxWidth, int boxHeight) {

@@ -5,6 +5,9 @@
 // and their tests check the built window against it.
 
 #include <span>
+#include <string_view>
+
+#include "scrapers/Briefing.h"
 
 namespace tovrenic::controls {
 
@@ -32,6 +35,25 @@ struct ControlRow {
 
 // Every control of the window; a parent comes before its children.
 std::span<const ControlRow> Controls();
+
+// A control's row by its name; every name below has one.
+const ControlRow& Row(std::string_view name);
+
+// The controls a front end reaches by name.
+inline constexpr char kTownBox[] = "城镇";
+inline constexpr char kMessageInput[] = "寄语1";
+inline constexpr char kPictureBox[] = "图片框1";
+// The panel that shows a block of the briefing: 天气, 新闻 or 寄语.
+const char* PanelControl(Panel panel);
+
+// The window's outer size, its frame and title bar included, at 96 DPI.
+inline constexpr int kOuterWidth = 867;
+inline constexpr int kOuterHeight = 605;
+
+// What the window shows of the picture box, in the window's client coordinates at 96 DPI: the
+// box where its group box, which cuts it at the bottom, lets it be seen (352 by 552 at 496,18).
+// The preview picture holds just that.
+Place ShownPictureBox();
 
 // Where a picture of width x height is drawn in a box: centred, and shrunk to fit keeping its
 // proportions when it is wider or taller than the box; never enlarged. Empty (all zero) for a
