@@ -39,6 +39,7 @@ struct Remote {
   int cancelAfterMs = -1;
   int deadlineMs = -1;
   bool worker = false;
+  int repeat = 1;  // the call made this many times in one process, the last one read back
   // Read back:
   int pendingMessages = 0;
   long long milliseconds = 0;
@@ -79,6 +80,7 @@ class WinHttpRequest : public ::testing::Test {
     in["proxyUser"] = Hex(call.proxyUser.view());
     in["proxyPassword"] = Hex(call.proxyPassword.view());
     in["worker"] = remote.worker;
+    in["repeat"] = remote.repeat;
     if (remote.cancelAfterMs >= 0) in["cancelAfterMs"] = remote.cancelAfterMs;
     if (remote.deadlineMs >= 0) in["deadlineMs"] = remote.deadlineMs;
     const std::string file = dir_.File("call.json");
@@ -329,16 +331,19 @@ TEST_F(WinHttpRequest, TheTokenEndsATransferOnASilentServer) {
 // WinHttp reads. Put back as they were (none) when this goes.
 class UserProxySettings {
  public:
-  UserProxySettings(const std::string& server, const std::string& bypass) {
+  UserProxySettings(const std::string& server, const std::string& bypass,
+                    const std::string& script = "") {
     Run("reg add '" + std::string(kSettings) + "' /v ProxyEnable /t REG_DWORD /d 1 /f");
     Run("reg add '" + std::string(kSettings) + "' /v ProxyServer /t REG_SZ /d '" + server + "' /f");
     Run("reg add '" + std::string(kSettings) + "' /v ProxyOverride /t REG_SZ /d '" + bypass +
         "' /f");
-    // The settings' header (magic 0x46, a counter, the flags: direct and a proxy server), then
-    // each of the proxy, the bypass list and the script's URL as a length and its bytes.
-    std::string binary = Little(0x46) + Little(1) + Little(0x3) + Little(server.size()) +
-                         Bytes(server) + Little(bypass.size()) + Bytes(bypass) + Little(0) +
-                         std::string(64, '0');
+    // The settings' header (magic 0x46, a counter, the flags: direct, a proxy server, a proxy
+    // script), then each of the proxy, the bypass list and the script's URL as a length and its
+    // bytes.
+    const std::size_t flags = 0x1 | (server.empty() ? 0 : 0x2) | (script.empty() ? 0 : 0x4);
+    std::string binary = Little(0x46) + Little(1) + Little(flags) + Little(server.size()) +
+                         Bytes(server) + Little(bypass.size()) + Bytes(bypass) +
+                         Little(script.size()) + Bytes(script) + std::string(64, '0');
     Run("reg add '" + std::string(kSettings) +
         "\\Connections' /v DefaultConnectionSettings /t REG_BINARY /d " + binary + " /f");
   }
@@ -420,6 +425,26 @@ TEST_F(WinHttpRequest, TheUsersProxySettingsAreTaken) {
   WebRequestCall after = Call(http.Url("/"));
   EXPECT_EQ(Request(after), Text("there"));
   EXPECT_EQ(standIn.requests().size(), 1u);
+}
+
+// A proxy script in the user's settings names the proxy the requests take; it is fetched once for
+// the requests to one host that follow each other (how often it is asked is user_proxy_test's).
+TEST_F(WinHttpRequest, AProxyScriptInTheUsersSettingsNamesTheProxy) {
+  RawServer standIn(testnet::Answer(Response("200 OK", "", "via the proxy")));
+  HttpTestServer scripts(false);
+  const std::string script = "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
+                             std::to_string(standIn.port()) + "\"; }";
+  scripts.server().Get("/proxy.pac", [&script](const httplib::Request&, httplib::Response& r) {
+    r.set_content(script, "application/x-ns-proxy-autoconfig");
+  });
+  scripts.Start();
+  const UserProxySettings settings("", "", scripts.Url("/proxy.pac"));
+  WebRequestCall call = Call("http://127.0.0.1:" + std::to_string(testnet::FreePort()) + "/");
+  Remote remote;
+  remote.repeat = 3;
+  EXPECT_EQ(Request(call, remote), Text("via the proxy"));
+  EXPECT_EQ(standIn.requests().size(), 3u);
+  EXPECT_EQ(scripts.requests().size(), 1u);
 }
 
 // A name that cannot be resolved, and a port where nothing listens: the failure text and the

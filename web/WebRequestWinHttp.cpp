@@ -18,6 +18,7 @@
 #include "web/RequestPipeline.h"
 #include "web/ResponseDecoding.h"
 #include "web/UnresolvedNames.h"
+#include "web/UserProxy.h"
 #include "web/WebRequest.h"
 #include "web/WinHttpFunctions.h"
 
@@ -208,64 +209,6 @@ StepResult CrackTarget(Request& request) {
   return kStepDone;
 }
 
-// What WinHttp hands back in GlobalAlloc'ed strings, freed when this goes.
-struct GlobalString {
-  LPWSTR text = nullptr;
-  explicit GlobalString(LPWSTR owned = nullptr) : text(owned) {}
-  GlobalString(const GlobalString&) = delete;
-  GlobalString& operator=(const GlobalString&) = delete;
-  ~GlobalString() {
-    if (text != nullptr) GlobalFree(text);
-  }
-  std::wstring value() const { return text != nullptr ? std::wstring(text) : std::wstring(); }
-};
-
-// A proxy list and its bypass list, as WinHttpOpen takes them.
-struct ProxySetting {
-  std::wstring list;
-  std::wstring bypass;
-};
-
-// The proxy the user's settings name for the URL, as Windows' own Internet options keep them:
-// a proxy script (or its automatic discovery) first, then the proxy server given, with its list
-// of hosts that go direct. Read here and handed to the session, since WinHttp's automatic access
-// type finds nothing under Wine. Nothing for a direct connection.
-std::optional<ProxySetting> UserProxy(const Request& request) {
-  const WinHttpFunctions& api = request.api;
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
-  if (api.GetIEProxyConfigForCurrentUser == nullptr || !api.GetIEProxyConfigForCurrentUser(&user)) {
-    return std::nullopt;
-  }
-  GlobalString script{user.lpszAutoConfigUrl};
-  GlobalString proxy{user.lpszProxy};
-  GlobalString bypass{user.lpszProxyBypass};
-  if ((user.fAutoDetect || script.text != nullptr) && api.GetProxyForUrl != nullptr) {
-    WINHTTP_AUTOPROXY_OPTIONS options{};
-    options.dwFlags =
-        script.text != nullptr ? WINHTTP_AUTOPROXY_CONFIG_URL : WINHTTP_AUTOPROXY_AUTO_DETECT;
-    options.dwAutoDetectFlags =
-        user.fAutoDetect ? WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A : 0;
-    options.lpszAutoConfigUrl = script.text;
-    options.fAutoLogonIfChallenged = TRUE;
-    HINTERNET session = api.Open(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                 WINHTTP_NO_PROXY_BYPASS, 0);
-    WINHTTP_PROXY_INFO found{};
-    const std::wstring url = Wide(request.call.url);
-    const bool answered =
-        session != nullptr && api.GetProxyForUrl(session, url.c_str(), &options, &found);
-    if (session != nullptr) api.CloseHandle(session);
-    GlobalString foundList{found.lpszProxy};
-    GlobalString foundBypass{found.lpszProxyBypass};
-    if (answered && found.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY &&
-        foundList.text != nullptr) {
-      return ProxySetting{foundList.value(), foundBypass.value()};
-    }
-    if (answered) return std::nullopt;  // the script says DIRECT
-  }
-  if (proxy.text == nullptr || *proxy.text == L'\0') return std::nullopt;
-  return ProxySetting{proxy.value(), bypass.value()};
-}
-
 // A named proxy (the list itself for an https URL, "http=" and the list for an http one); without
 // one, the proxy the user's settings name (UserProxy), or a direct connection. No user agent of the
 // client's own: the header block brings it.
@@ -275,7 +218,10 @@ StepResult OpenSession(Request& request) {
     const std::wstring list = Wide(request.secure ? proxy : Text("http=") + proxy);
     request.handles.session = request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY,
                                                list.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
-  } else if (const std::optional<ProxySetting> user = UserProxy(request)) {
+  } else if (const std::optional<ProxySetting> user =
+                 UserProxy(request.api, Wide(request.call.url),
+                           (request.secure ? L"https://" : L"http://") + Wide(request.host) + L":" +
+                               std::to_wstring(request.port))) {
     request.handles.session =
         request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, user->list.c_str(),
                          user->bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : user->bypass.c_str(), 0);

@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
       token->Cancel();
     });
   }
+  // The same call made again first, as a query's fetches follow one another in one process.
+  for (int again = given.value("repeat", 1); again > 1; --again) {
+    WebRequestCall earlier = call;
+    (void)WebRequest(earlier, control);
+  }
   const Text result = WebRequest(call, control);
   const auto took = std::chrono::steady_clock::now() - start;
   if (canceller.joinable()) canceller.join();
