@@ -209,6 +209,35 @@ TEST(TextConversion, ComposesSequencesAndMarksWhatGbkLacks) {
   EXPECT_EQ(TextToUtf16String(Utf16StringToText(u"\uFA0C")), u"\uFA0C");
 }
 
+#ifdef _WIN32
+// Only the runs where a mark may join the character before it go through the system's
+// composition check; every text converts to the bytes one checked call over all of it gives:
+// marks after Latin letters, kana voicing marks, Hangul jamo, marks first and last, two marks on
+// one letter, surrogate pairs, and long plain runs between them.
+TEST(TextConversion, TheCompositionCheckGivesWhatOneCheckedCallGives) {
+  const std::u16string texts[] = {
+      u"e\u0301",
+      u"\u0301e",
+      u"中文e\u0301中文a\u0300\u0301o\u0308",
+      u"\u304B\u3099\u30CF\u309A中",
+      u"\u1100\u1161\u11A8한글",
+      u"石家庄\U0001F600\u0301b",
+      u"\u6E29\u5EA6\uFF1A-2\u2103 \u6674\u3002\u302A",
+      u"\u0041\u030A\u212B\u00C5",
+      u"plain text, nothing joins\r\n",
+  };
+  for (const std::u16string& text : texts) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int n = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(936, WC_COMPOSITECHECK, wide, n, nullptr, 0, nullptr, nullptr);
+    std::string expected(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(936, WC_COMPOSITECHECK, wide, n, expected.data(), size, nullptr, nullptr);
+    EXPECT_EQ(Utf16StringToText(text), Text(expected)) << Text(expected).size();
+  }
+}
+#endif
+
 // A text of 2 GiB or more goes to ICU in pieces; with pieces of a few units the same cuts fall
 // inside double-byte characters, surrogate pairs and substituted characters of a small text.
 TEST(TextConversion, PiecesCutInsideCharactersConvertAsOneWhole) {

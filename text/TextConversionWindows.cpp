@@ -47,15 +47,46 @@ void AppendWide(std::string_view bytes, std::u16string& units) {
                       needed);
 }
 
-void AppendNarrow(std::u16string_view units, std::string& bytes) {
+void AppendConverted(std::u16string_view units, DWORD flags, std::string& bytes) {
+  if (units.empty()) return;
   const int n = static_cast<int>(units.size());
   const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
-  const int needed =
-      WideCharToMultiByte(kCodePage, WC_COMPOSITECHECK, wide, n, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(kCodePage, flags, wide, n, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return;
   const std::size_t at = bytes.size();
   bytes.resize(at + static_cast<std::size_t>(needed));
-  WideCharToMultiByte(kCodePage, WC_COMPOSITECHECK, wide, n, &bytes[at], needed, nullptr, nullptr);
+  WideCharToMultiByte(kCodePage, flags, wide, n, &bytes[at], needed, nullptr, nullptr);
+}
+
+// Whether a unit may be joined to the character before it by WC_COMPOSITECHECK: anything outside
+// the blocks that hold no combining character (Latin up to the combining marks, punctuation and
+// symbols, the CJK blocks but their tone and voicing marks, Hangul syllables, private use, the
+// compatibility and full-width forms). Surrogates count as joining, whatever they make.
+bool MayJoin(char16_t unit) {
+  return !(unit < 0x0300 || (unit >= 0x2000 && unit < 0x20D0) ||
+           (unit >= 0x2100 && unit < 0x2C00) || (unit >= 0x2E80 && unit < 0x302A) ||
+           (unit >= 0x3030 && unit < 0x3099) || (unit >= 0x309B && unit < 0xA000) ||
+           (unit >= 0xAC00 && unit < 0xD7A4) || (unit >= 0xE000 && unit < 0xFB00) ||
+           (unit >= 0xFE30 && unit < 0xFE50) || (unit >= 0xFF00 && unit < 0xFFF0));
+}
+
+// To code page 936 with WC_COMPOSITECHECK, so that a character and the marks after it become the
+// precomposed character GBK has. The system checks character by character, at ten times the
+// cost of the conversion, so only the runs of joining units go through the check, each with the
+// character before it; the text between them, where nothing can join, converts plainly to the
+// same bytes.
+void AppendNarrow(std::u16string_view units, std::string& bytes) {
+  std::size_t at = 0;
+  while (at < units.size()) {
+    std::size_t joining = at;
+    while (joining < units.size() && !MayJoin(units[joining])) ++joining;
+    const std::size_t base = joining > at && joining < units.size() ? joining - 1 : joining;
+    AppendConverted(units.substr(at, base - at), 0, bytes);
+    std::size_t end = joining;
+    while (end < units.size() && MayJoin(units[end])) ++end;
+    AppendConverted(units.substr(base, end - base), WC_COMPOSITECHECK, bytes);
+    at = end;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "text/TextConversion.h"
 #include "web/CharsetConversion.h"
 
 namespace tovrenic {
@@ -147,20 +148,11 @@ std::optional<Text> ConvertToGbk(const Bytes& body, const Text& charset) {
       (codePage != kUtf16Little && codePage != kUtf16Big && !IsValidCodePage(codePage))) {
     return std::nullopt;
   }
-  std::optional<std::wstring> wide = WideOf(body, codePage);
+  const std::optional<std::wstring> wide = WideOf(body, codePage);
   if (!wide) return std::nullopt;
-  // The text ends at the first U+0000, which becomes its first zero byte.
-  wide->resize(std::min(wide->size(), wide->find(L'\0')));
-  if (wide->empty()) return Text();
-  if (wide->size() > INT_MAX / 2) return std::nullopt;
-  const int size = static_cast<int>(wide->size());
-  const int needed = WideCharToMultiByte(kCodePage936, WC_COMPOSITECHECK, wide->data(), size,
-                                         nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::nullopt;
-  std::string out(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(kCodePage936, WC_COMPOSITECHECK, wide->data(), size, out.data(), needed,
-                      nullptr, nullptr);
-  return Text(std::move(out));
+  // Up to the first U+0000, as every UTF-16 text becomes GBK text.
+  return Utf16StringToText(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide->data()), wide->size()));
 }
 
 }  // namespace tovrenic
