@@ -45,11 +45,7 @@ gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 # The window's wx.txt for 北京, 全国新闻 and the two-line message (as briefing_e2e.sh expects it).
 message=$'Good morning\nStay warm'
-{
-  sites_weather_block
-  sites_news_block
-  sites_message_block "$message"
-} | iconv -f UTF-8 -t GBK >"$work/expected"
+sites_report "$message" >"$work/expected"
 {
   sites_weather_block
   sites_news_block

@@ -13,6 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/sites.sh"
 # shellcheck source=lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=lib/window.sh
+source "$here/lib/window.sh"
 sites_enter_namespace "$@"
 
 sites_start
@@ -21,26 +23,15 @@ headless_launch_copy "$program"
 work=$headless_dir
 window=$(headless_wait_window '^Tovrenic  ')
 
-# 城镇: 北京 in place of what is there; then 查天气 and 全国新闻, each to its end.
-headless_fill "$window" 225 56 '北京'
-headless_click_and_wait_idle "$window" 428 56 "the weather query" \
-  sites_wait_requests 'GET /beijing' 5
-headless_click_and_wait_idle "$window" 179 180 "the news query" \
-  sites_wait_requests 'GET /guonei' 9
-# 寄语1: two lines; 预览; 生成文本; the notice.
+# 北京's weather, the national news and a two-line message; 预览; 生成文本 and its notice.
 message=$'Good morning\nStay warm'
-headless_fill "$window" 200 345 "$message"
-headless_click "$window" 428 351
-headless_click "$window" 80 464
-headless_answer '^信息：$' Return
+window_briefing headless_fill "$window" "$message"
 
 sites_check_report "$work/bin/wx.txt" "$message"
 
-# Five requests for the town's page and nine for the section, each with the default headers.
-[[ $(sites_requests 'GET /beijing') == 5 ]] || fail "weather requests"
-[[ $(sites_requests 'GET /guonei') == 9 ]] || fail "news requests"
-headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)" "text/html, application/xhtml+xml, \*/\*" "gbk, GB2312" "zh-cn" "no-cache"'
-[[ $(sites_requests "$headers") == 14 ]] || fail "default request headers"
+# Five requests for the town's page and nine for the section, each with the default headers,
+# to the right host.
+sites_check_briefing_requests
 [[ $(sites_requests '^www.tianqi.com "GET /beijing HTTP/1.1"') == 5 ]] || fail "weather host"
 [[ $(sites_requests '^news.baidu.com "GET /guonei HTTP/1.1"') == 9 ]] || fail "news host"
 
@@ -54,12 +45,7 @@ headless_screenshot "$window" "$work/window.png"
 env -u DISPLAY "$(dirname "$program")/../cli/tovrenic-briefing" --town 北京 --news guonei \
   --message "$message" --image "$work/preview.png" >/dev/null 2>"$work/briefing.err" ||
   fail "tovrenic-briefing --image: $(cat "$work/briefing.err")"
-convert "$work/window.png" -crop 352x552+496+18 +repage "$work/window-preview.png"
-differing=$(compare -metric AE "$work/window-preview.png" "$work/preview.png" null: 2>&1 || true)
-[[ $differing == 0 ]] || {
-  cp "$work/window-preview.png" "$work/preview.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
-  fail "the command's preview differs from the window's in $differing pixels"
-}
+window_check_preview "$work/window.png" "$work/preview.png" "the command"
 
 headless_close_with_esc "$window"
 echo "briefing_e2e: all checks passed"

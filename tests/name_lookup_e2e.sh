@@ -8,12 +8,10 @@
 set -euo pipefail
 command=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib/common.sh
-source "$here/lib/common.sh"
-if [[ ${TOVRENIC_NAMESPACE:-} != 1 ]]; then
-  need_root "a private mount and network namespace needs root"
-  exec env TOVRENIC_NAMESPACE=1 unshare --mount --net bash "$0" "$@"
-fi
+# shellcheck source=lib/sites.sh
+source "$here/lib/sites.sh"
+# The private namespace the stand-in sites use, without the sites.
+sites_enter_namespace "$@"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovrenic-names.XXXXXX")
 at_exit rm -rf "$work"

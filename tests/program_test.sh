@@ -9,6 +9,8 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=lib/window.sh
+source "$here/lib/window.sh"
 
 headless_start
 headless_launch_copy "$program"
@@ -26,10 +28,8 @@ eval "$geometry"
 [[ $X == $(((1280 - 867) / 2)) && $Y == $(((1024 - 605) / 2)) ]] || fail "position $X,$Y"
 
 # 生成文本 writes the start-up report next to the program and says so.
-headless_click "$window" 80 464
-headless_answer '^信息：$' Return
-expected=$(printf '%s' '石家庄早报新闻内容要先生成哦！' | iconv -f UTF-8 -t GBK | od -An -tx1)
-[[ $(od -An -tx1 "$work/bin/wx.txt") == "$expected" ]] || fail "wx.txt bytes"
+window_write_report "$window"
+cmp -s <(window_startup_report) "$work/bin/wx.txt" || fail "wx.txt bytes"
 
 # Esc closes the window; the program ends normally.
 headless_close_with_esc "$window"

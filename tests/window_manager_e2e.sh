@@ -18,6 +18,8 @@ source "$here/lib/sites.sh"
 sites_enter_namespace "$@"
 # shellcheck source=lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=lib/window.sh
+source "$here/lib/window.sh"
 program=$1
 
 # Far below the fetch's time-out, far above what closing takes.
@@ -65,8 +67,7 @@ window=$(headless_wait_window '^Tovrenic  ')
 headless_focus "$window"
 headless_click_and_wait_idle "$window" 179 180 "the news query" \
   sites_wait_requests 'GET /guonei' 9
-headless_click "$window" 80 464
-headless_answer '^信息：$' Return
+window_write_report "$window"
 {
   printf '%s' '石家庄早报' | iconv -f UTF-8 -t GBK
   for n in $(seq 9); do printf '%d.%s\r\n' "$n" "$unbroken"; done

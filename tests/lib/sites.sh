@@ -116,6 +116,22 @@ sites_have_requests() {
   return 1
 }
 
+# The request headers the program sends by default, as the access log writes them (a pattern
+# for sites_requests): User-Agent, Accept, Accept-Encoding, Accept-Language, Cache-Control.
+sites_default_headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)" "text/html, application/xhtml+xml, \*/\*" "gbk, GB2312" "zh-cn" "no-cache"'
+
+# Checks that the access log holds one briefing's requests and no more: five for the town's
+# page (北京) and nine for the section's (the national news), all fourteen with the default
+# headers.
+sites_check_briefing_requests() {
+  local weather news
+  weather=$(sites_requests 'GET /beijing')
+  news=$(sites_requests 'GET /guonei')
+  [[ $weather == 5 && $news == 9 ]] ||
+    fail "$weather weather and $news news requests, not five and nine"
+  [[ $(sites_requests "$sites_default_headers") == 14 ]] || fail "default request headers"
+}
+
 # The blocks of the briefing these pages give, in UTF-8 with CR LF line ends, as the report
 # joins them: the weather of 北京, the nine national headlines, and the daily message block for
 # MESSAGE (its line breaks become CR LF; no line break after its last line).

@@ -4,11 +4,10 @@
 # within 80 columns.
 #   command_help.sh BUILD_DIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../lib/common.sh
+source "$here/lib/common.sh"
 help=$(wine "$1/cli/tovrenic-briefing.exe" --help </dev/null 2>&1 | iconv -f GBK -t UTF-8)
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 # Words of Linux, matched as they stand:
 # shellcheck disable=SC2016,SC2088
 for word in 'XDG_' 'C locale' 'systemd' 'crontab' '~/.config' 'chmod' '$HOME'; do

@@ -15,6 +15,10 @@ build=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=../lib/window.sh
+source "$here/lib/window.sh"
+# shellcheck source=../lib/wine.sh
+source "$here/lib/wine.sh"
 
 installer=$(find "$build" -maxdepth 1 -name 'tovrenic-*-setup.exe' | head -n 1)
 [[ -n $installer ]] || fail "no installer in $build (cmake --build --target windows_packages)"
@@ -22,10 +26,7 @@ installer=$(find "$build" -maxdepth 1 -name 'tovrenic-*-setup.exe' | head -n 1)
 headless_start
 headless_start_wm
 work=$headless_dir
-: "${WINEPREFIX:?the Wine prefix of the run}"
-cp -a "$WINEPREFIX" "$work/prefix"
-export WINEPREFIX=$work/prefix
-at_exit wineserver -k
+wine_own_prefix "$work"
 
 user_dir=$WINEPREFIX/drive_c/users/$(id -un)
 folder=$user_dir/AppData/Local/Programs/Tovrenic
@@ -51,11 +52,9 @@ size=$(wine reg query "$key" /v EstimatedSize 2>/dev/null | sed -n 's/.*REG_DWOR
 headless_launch wine start "C:\\users\\$(id -un)\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tovrenic.lnk"
 app_pid=
 window=$(headless_wait_window '^Tovrenic  ')
-headless_click "$window" 80 464
-headless_answer '^信息：$' Return
+window_write_report "$window"
 wait_for 30 "wx.txt beside the installed program" file_present "$folder/wx.txt"
-iconv -f UTF-8 -t GBK <<<'石家庄早报新闻内容要先生成哦！' | head -c -1 | cmp -s - "$folder/wx.txt" ||
-  fail "wx.txt is not the report of a fresh start"
+window_startup_report | cmp -s - "$folder/wx.txt" || fail "wx.txt is not the report of a fresh start"
 headless_press "$window" Escape
 headless_wait_unmapped "$window"
 program_ended() {
@@ -66,8 +65,8 @@ program_ended() {
 wait_for 30 "the program to end" program_ended
 
 # A daily task made by the installed command, which the uninstaller takes away with the program.
-tasks=$WINEPREFIX/drive_c/windows/system32/tasks
-wine net start schedule >/dev/null 2>&1 || true
+tasks=$(wine_task_folder)
+wine_start_task_scheduler
 wine "$folder/tovrenic-briefing.exe" --schedule 06:45 >/dev/null 2>&1 </dev/null ||
   fail "the installed command made no task"
 [[ -f "$tasks/Tovrenic briefing" ]] || fail "no task in $tasks"

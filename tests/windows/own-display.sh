@@ -8,23 +8,20 @@
 # With TOVRENIC_DPI set (144 for 150 %), the copy's user runs the screen at that scale, set where
 # Windows keeps it.
 set -euo pipefail
-: "${WINEPREFIX:?the Wine prefix of the run}"
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../lib/wine.sh
+source "$here/lib/wine.sh"
 copy=$(mktemp -d "${TMPDIR:-/tmp}/tovrenic-prefix.XXXXXX")
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  WINEPREFIX=$copy/prefix wineserver -k 2>/dev/null || true
-  rm -rf "$copy"
-}
-trap cleanup EXIT
-cp -a "$WINEPREFIX" "$copy/prefix"
-export WINEPREFIX=$copy/prefix
+at_exit rm -rf "$copy"
+wine_own_prefix "$copy"
 status=0
 if [[ -n ${TOVRENIC_DPI:-} ]]; then
+  # The scale is set inside xvfb-run, on the display the program then uses; a screen of the
+  # size such laptops have holds the window at that scale.
   # shellcheck disable=SC2016  # expanded by the inner shell
-  # A screen of the size such laptops have, which holds the window at that scale.
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-    wine reg add "HKCU\Control Panel\Desktop" /v LogPixels /t REG_DWORD /d "$0" /f >/dev/null &&
-      wine "$@"' "$TOVRENIC_DPI" "$@" || status=$?
+    source "$1" && wine_set_dpi "$2" && shift 2 && wine "$@"' own-display \
+    "$here/lib/wine.sh" "$TOVRENIC_DPI" "$@" || status=$?
 else
   xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@" || status=$?
 fi

@@ -7,18 +7,17 @@
 #   schedule_task.sh BUILD_DIR
 set -euo pipefail
 build=$1
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../lib/wine.sh
+source "$here/lib/wine.sh"
 command=$build/cli/tovrenic-briefing.exe
-tasks=$WINEPREFIX/drive_c/windows/system32/tasks
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+tasks=$(wine_task_folder)
 run() {
   status=0
   out=$(wine "$command" "$@" 2>&1 </dev/null | iconv -f GBK -t UTF-8 -c) || status=$?
 }
 
-wine net start schedule >/dev/null 2>&1 || true
+wine_start_task_scheduler
 run --schedule 06:30
 [[ $status == 0 ]] || fail "--schedule 06:30: exit status $status: $out"
 [[ $out == *'made the task "Tovrenic briefing" in the Task Scheduler: every day at 06:30, running '*'\tovrenic-briefingw.exe --config "'*'briefing.conf"'* ]] ||

@@ -24,6 +24,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib/sites.sh"
 # shellcheck source=../lib/headless.sh
 source "$here/lib/headless.sh"
+# shellcheck source=../lib/window.sh
+source "$here/lib/window.sh"
+# shellcheck source=../lib/wine.sh
+source "$here/lib/wine.sh"
 # shellcheck source=../lib/robots.sh
 source "$here/lib/robots.sh"
 sites_enter_namespace "$@"
@@ -36,16 +40,11 @@ work=$headless_dir
 
 # A prefix of the test's own, so that its Wine server runs inside the namespace and reaches the
 # stand-in sites.
-: "${WINEPREFIX:?the Wine prefix of the run}"
-cp -a "$WINEPREFIX" "$work/prefix"
-export WINEPREFIX=$work/prefix
-at_exit wineserver -k
-if ((dpi != 96)); then
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-fi
+wine_own_prefix "$work"
+((dpi == 96)) || wine_set_dpi "$dpi"
 
 # A place of the window definition at the window's scale.
-px() { echo $(($1 * dpi / 96)); }
+px() { window_px "$dpi" "$1"; }
 
 # Replaces what the edit control at X,Y of WINDOW holds by TEXT (a line break types Return) and
 # waits until it holds exactly TEXT: the control's text is selected and copied, and the
@@ -101,23 +100,12 @@ cp "$build/win32/tovrenic.exe" "$work/bin/"
 headless_launch wine "$work/bin/tovrenic.exe"
 window=$(headless_wait_window '^Tovrenic  ')
 
-wine_fill "$window" "$(px 225)" "$(px 56)" '北京'
-headless_click_and_wait_idle "$window" "$(px 428)" "$(px 56)" "the weather query" \
-  sites_wait_requests 'GET /beijing' 5
-headless_click_and_wait_idle "$window" "$(px 179)" "$(px 180)" "the news query" \
-  sites_wait_requests 'GET /guonei' 9
 message=$'Good morning\nStay warm'
-wine_fill "$window" "$(px 200)" "$(px 345)" "$message"
-headless_click "$window" "$(px 428)" "$(px 351)"
-headless_click "$window" "$(px 80)" "$(px 464)"
-headless_answer '^信息：$' Return
+window_briefing wine_fill "$window" "$message" "$dpi"
 
 sites_check_report "$work/bin/wx.txt" "$message"
 sites_report "$message" >"$work/expected"
-[[ $(sites_requests 'GET /beijing') == 5 && $(sites_requests 'GET /guonei') == 9 ]] ||
-  fail "not five weather and nine news requests"
-headers='"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)" "text/html, application/xhtml+xml, \*/\*" "gbk, GB2312" "zh-cn" "no-cache"'
-[[ $(sites_requests "$headers") == 14 ]] || fail "default request headers"
+sites_check_briefing_requests
 
 # 一键复制: the same report on the clipboard.
 headless_click "$window" "$(px 336)" "$(px 464)"
@@ -131,20 +119,14 @@ if ((dpi != 96)); then
 fi
 
 # tovrenic-briefing.exe --image: the preview drawn by the window's own controls, never shown, is
-# what the window shows after the same clicks (its picture box at 496,18 of the client area,
-# 352 by 552 where its group box cuts it). Wine needs the X display to make any window, shown or
-# not; Windows needs none.
+# what the window's picture box shows after the same clicks. Wine needs the X display to make
+# any window, shown or not; Windows needs none.
 headless_screenshot "$window" "$work/window.png"
 status=0
 wine "$build/cli/tovrenic-briefing.exe" --town 北京 --message "$message" \
   --image "$(winepath -w "$work")\\preview.png" >/dev/null 2>"$work/image.err" </dev/null || status=$?
 [[ $status == 0 ]] || fail "tovrenic-briefing.exe --image: exit status $status: $(iconv -f GBK -t UTF-8 "$work/image.err")"
-convert "$work/window.png" -crop 352x552+496+18 +repage "$work/window-preview.png"
-differing=$(compare -metric AE "$work/window-preview.png" "$work/preview.png" null: 2>&1 || true)
-[[ $differing == 0 ]] || {
-  cp "$work/window-preview.png" "$work/preview.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
-  fail "tovrenic-briefing.exe's preview differs from the window's in $differing pixels"
-}
+window_check_preview "$work/window.png" "$work/preview.png" tovrenic-briefing.exe
 headless_close_with_esc "$window"
 
 # tovrenic-briefing.exe: the same bytes on standard output, and its diagnostics.
