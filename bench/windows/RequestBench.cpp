@@ -1,6 +1,8 @@
 // The Windows request routine against the bare WinHttp GET of the same page, alternating, the
-// median of many rounds each: a 1 MiB page from a local HTTPS server. The routine also decodes
-// the page into text, and transfers on a thread of its own that a query can leave behind.
+// median of many rounds each: a 1 MiB page in UTF-8 from a local HTTPS server, which both turn
+// into GBK text as the routine must (through UTF-16, with the system's conversions). The routine
+// also reads the user's proxy settings, finds the page's character set with its pattern, takes
+// the headers and cookies, and transfers on a thread of its own that a query can leave behind.
 //
 //   request_bench.exe URL [ROUNDS]
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "web/WebRequest.h"
@@ -24,13 +27,25 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The body as GBK text, as a page that declares UTF-8 is taken: UTF-8 to UTF-16 to code page 936.
+std::string ToGbk(const std::string& body) {
+  const int size = static_cast<int>(body.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, body.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, body.data(), size, wide.data(), units);
+  const int bytes = WideCharToMultiByte(936, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string gbk(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(936, 0, wide.data(), units, gbk.data(), bytes, nullptr, nullptr);
+  return gbk;
+}
+
 // The least a program does to fetch a page with WinHttp: a session, a connection and a request
 // of its own, the certificate checks off as the routine has them, the body read whole.
-std::size_t BareGet(const std::wstring& url) {
+std::string BareGet(const std::wstring& url) {
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return 0;
+  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return {};
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
   HINTERNET session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -57,7 +72,7 @@ std::size_t BareGet(const std::wstring& url) {
   WinHttpCloseHandle(request);
   WinHttpCloseHandle(connection);
   WinHttpCloseHandle(session);
-  return body.size();
+  return ToGbk(body);
 }
 
 double Median(std::vector<double> values) {
@@ -72,7 +87,7 @@ int main(int argc, char** argv) {
   const std::string url = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 40;
   const std::wstring wide(url.begin(), url.end());
-  std::size_t ourBytes = 0, bareBytes = 0;
+  std::size_t ourBytes = 0, ourText = 0, bareText = 0;
   // A first round of each warms the server and the system's libraries.
   tovrenic::WebRequest(tovrenic::Text(url));
   BareGet(wide);
@@ -81,21 +96,25 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     tovrenic::WebRequestCall call;
     call.url = tovrenic::Text(url);
-    tovrenic::WebRequest(call);
+    ourText = tovrenic::WebRequest(call).size();
     ours.push_back(MillisecondsSince(start));
     ourBytes = call.responseBytes.size();
+    // On a thread of its own, as the routine's transfer runs: Wine reads sockets on a program's
+    // first thread at a third of the speed.
     start = Clock::now();
-    bareBytes = BareGet(wide);
+    std::thread bareGet([&] { bareText = BareGet(wide).size(); });
+    bareGet.join();
     bare.push_back(MillisecondsSince(start));
   }
-  if (ourBytes != bareBytes || ourBytes == 0) {
-    std::fprintf(stderr, "request_bench: %zu bytes vs %zu bytes\n", ourBytes, bareBytes);
+  if (ourText != bareText || ourText == 0 || ourText == ourBytes) {
+    std::fprintf(stderr, "request_bench: %zu bytes of text vs %zu, from %zu bytes\n", ourText,
+                 bareText, ourBytes);
     return 1;
   }
   const double o = Median(ours), b = Median(bare);
   std::printf(
-      "windows request: WebRequest GET %.1f MiB %.1f ms vs bare WinHttp GET %.1f ms = %.2fx "
-      "(goal <= 1.10x)\n",
+      "windows request: WebRequest GET %.1f MiB of UTF-8 to GBK %.1f ms vs bare WinHttp GET and "
+      "conversion %.1f ms = %.2fx (goal <= 1.10x)\n",
       static_cast<double>(ourBytes) / (1 << 20), o, b, o / b);
   return 0;
 }

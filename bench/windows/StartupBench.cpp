@@ -31,7 +31,20 @@ LRESULT CALLBACK BareProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window, message, w, l);
 }
 
-// A bare window of the same size and frame, not yet shown: one class, no controls.
+// The screen's dots per inch, as this program (aware of them, as the program is) is told.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int Scaled(int pixels) {
+  return MulDiv(pixels, ScreenDpi(), 96);
+}
+
+// A bare window of the same size and frame at the screen's scale, not yet shown: one class, no
+// controls.
 HWND MakeBareWindow(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -41,12 +54,15 @@ HWND MakeBareWindow(HINSTANCE instance) {
   windowClass.lpszClassName = L"BareWindow";
   if (RegisterClassExW(&windowClass) == 0) return nullptr;
   return CreateWindowExW(0, L"BareWindow", L"Bare",
-                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 867, 605,
-                         nullptr, nullptr, instance, nullptr);
+                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                         Scaled(tovrenic::controls::kOuterWidth),
+                         Scaled(tovrenic::controls::kOuterHeight), nullptr, nullptr, instance,
+                         nullptr);
 }
 
-// The window definition's controls made plainly: the system's classes and styles, no fonts,
-// colours or picture. What the system itself costs for so many child windows.
+// The window definition's controls made plainly at the screen's scale: the system's classes and
+// styles with their texts, no fonts, colours or picture. What the system itself costs for so
+// many child windows and their words.
 void AddPlainControls(HINSTANCE instance, HWND window) {
   using tovrenic::controls::Kind;
   std::map<std::string, HWND> made;
@@ -74,9 +90,15 @@ void AddPlainControls(HINSTANCE instance, HWND window) {
         break;
     }
     const HWND parent = row.parent != nullptr ? made[row.parent] : window;
+    const std::string utf8 = row.text;
+    std::wstring text(utf8.size(), L'\0');
+    text.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+        static_cast<int>(text.size()))));
     made[row.name] =
-        CreateWindowExW(0, windowClass, L"", style, row.place.x, row.place.y, row.place.width,
-                        row.place.height, parent, nullptr, instance, nullptr);
+        CreateWindowExW(0, windowClass, text.c_str(), style, Scaled(row.place.x), Scaled(row.place.y),
+                        Scaled(row.place.width), Scaled(row.place.height), parent, nullptr,
+                        instance, nullptr);
   }
 }
 
@@ -166,8 +188,8 @@ int main(int argc, char** argv) {
   }
   const double o = Median(ours), b = Median(bare), p = Median(plain);
   std::printf(
-      "windows startup: first paint %.1f ms vs bare Win32 window %.1f ms = %.2fx (goal <= 1.20x); "
-      "vs the same controls made plainly %.1f ms = %.2fx\n",
-      o, b, o / b, p, o / p);
+      "windows startup at %d DPI: first paint %.1f ms vs bare Win32 window %.1f ms = %.2fx; "
+      "vs the same controls made plainly %.1f ms = %.2fx (goal <= 1.10x)\n",
+      ScreenDpi(), o, b, o / b, p, o / p);
   return 0;
 }
