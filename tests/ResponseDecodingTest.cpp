@@ -2,12 +2,15 @@
 
 #include "tests/TextPrinters.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "regex/RegexObject.h"
 #include "text/TextPrimitives.h"
+#include "web/CharsetConversion.h"
 #include "web/ResponseDecoding.h"
 
 namespace tovrenic {
@@ -151,6 +154,56 @@ TEST_F(DecodeResponseBodyTest, ConvertsTheWholeBodyZeroBytesIncluded) {
   EXPECT_GT(TextLength(text), 2);
   EXPECT_EQ(FindText(text, Text("<meta")), -1);
   EXPECT_EQ(calls, 1);
+}
+
+// A page of megabytes goes through the conversion in pieces: whatever falls on a piece's border
+// (a character's bytes, a surrogate pair, a letter and the mark that joins it, a 4-byte GB18030
+// sequence), the text is the repeated text of what the page repeats.
+TEST(ConvertToGbk, AHugePageConvertsAsTheSumOfItsParts) {
+  struct Case {
+    const char* charset;
+    std::string unit;        // whole characters
+    bool everywhere = true;  // false: Wine's code pages lack it
+  };
+  const Case cases[] = {
+      {"utf-8", "中文ae\u0301😀b"},                                                // 15 bytes
+      {"utf-16le", std::string("\x2D\x4E\x3D\xD8\x00\xDE", 6)},                   // 中😀
+      {"utf-16be", std::string("\x4E\x2D\xD8\x3D\xDE\x00\x00\x65\x03\x01", 10)},  // 中😀é
+      {"big5", std::string("\xA4\xA4\xA4\xE5\x61\x20", 6)},                       // 中文a
+      {"gb18030", std::string("\x81\x30\x81\x30\xD6\xD0\x61", 7), false},         // U+0080 中a
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const std::optional<Text> one = ConvertToGbk(Bytes(c.unit), Text(c.charset));
+    if (!one.has_value() && !c.everywhere) continue;
+    ASSERT_TRUE(one.has_value());
+    ASSERT_FALSE(one->empty());
+    // Shifted by one "x" after another, each border falls on every byte of the unit in turn.
+    const std::string x = c.charset == std::string("utf-16le")   ? std::string("x\0", 2)
+                          : c.charset == std::string("utf-16be") ? std::string("\0x", 2)
+                                                                 : std::string("x");
+    const std::size_t repeats = (std::size_t{2} << 20) / c.unit.size() + 1;
+    for (std::size_t shift = 0; shift * x.size() < c.unit.size(); ++shift) {
+      std::string page;
+      std::string expected(shift, 'x');
+      for (std::size_t i = 0; i < shift; ++i) page += x;
+      for (std::size_t i = 0; i < repeats; ++i) {
+        page += c.unit;
+        expected += one->view();
+      }
+      const std::optional<Text> text = ConvertToGbk(Bytes(page), Text(c.charset));
+      ASSERT_TRUE(text.has_value());
+      EXPECT_TRUE(*text == Text(expected))
+          << "shifted by " << shift << ": " << text->size() << " bytes, not " << expected.size();
+    }
+  }
+  // In UTF-16 the text ends at the first U+0000, however far into the page.
+  std::string units;
+  for (int i = 0; i < (1 << 20); ++i) units += std::string("a\0", 2);
+  const std::optional<Text> ended =
+      ConvertToGbk(Bytes(units + std::string(2, '\0') + units), Text("utf-16le"));
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->size(), std::size_t{1} << 20);
 }
 
 }  // namespace

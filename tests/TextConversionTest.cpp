@@ -167,16 +167,26 @@ TEST(TextConversion, BuilderGivesTheTextOfTheConcatenation) {
       {u"caf", u"e", u"\u0301", u" 中"},          // composes across pieces into é
       {u"a", u"\U0001F600", u"中b"},              // what GBK lacks, then plain pieces again
       {u"ab", std::u16string(u"c\0d", 3), u"e"},  // the text ends at a zero unit
+      {u"\u304B", u"\u3099\u304B", u"\u3099"},    // kana and voicing marks join into が
+      {u"a\xD83D",
+       u"\xDE00"
+       u"b"},  // a surrogate pair split between pieces
+      {u"\u0416\u0416\u0416", u"\u0416\u0308", u"\u0416 ", u"x"},  // a run of joining units
+      {std::u16string(u"ab\0", 3), u"", u"cd"},  // nothing after the zero unit counts
       {},
   };
-  for (const auto& pieces : cases) {
-    std::u16string whole;
-    Utf16ToTextBuilder builder;
-    for (const std::u16string& piece : pieces) {
-      whole += piece;
-      builder.Append(piece);
+  // Also with conversion pieces of two units, where a run of joining units outgrows a piece.
+  for (const std::size_t pieceUnits : {std::size_t{0}, std::size_t{2}}) {
+    for (const auto& pieces : cases) {
+      std::u16string whole;
+      for (const std::u16string& piece : pieces) whole += piece;
+      const Text expected = Utf16StringToText(whole);
+      SetConversionPieceUnitsForTesting(pieceUnits);
+      Utf16ToTextBuilder builder;
+      for (const std::u16string& piece : pieces) builder.Append(piece);
+      EXPECT_EQ(builder.Finish(), expected) << pieceUnits << " " << pieces.size();
+      SetConversionPieceUnitsForTesting(0);
     }
-    EXPECT_EQ(builder.Finish(), Utf16StringToText(whole));
   }
 }
 

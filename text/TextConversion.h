@@ -40,8 +40,10 @@ class Utf16ToTextBuilder {
   Text Finish();
 
  private:
-  // The pieces so far in GBK while each one could be converted by itself (no character GBK
-  // lacks, nothing to compose); from the first one that could not, all of them in UTF-16.
+  // Through ICU: the pieces so far in GBK while each one could be converted by itself (no
+  // character GBK lacks, nothing to compose); from the first one that could not, all of them in
+  // UTF-16 (inUtf16_). Through the system: the pieces so far in GBK but for their last units,
+  // which a mark in the next piece may join, held in UTF-16.
   std::string bytes_;
   std::u16string units_;
   bool inUtf16_ = false;

@@ -89,6 +89,30 @@ void AppendNarrow(std::u16string_view units, std::string& bytes) {
   }
 }
 
+// In pieces that the system's int lengths take, each cut where nothing joins across it.
+void AppendInPieces(std::u16string_view utf16, std::string& bytes) {
+  while (!utf16.empty()) {
+    const std::size_t piece = std::max<std::size_t>(Utf16PieceEnd(utf16, pieceUnits), 1);
+    AppendNarrow(utf16.substr(0, piece), bytes);
+    utf16.remove_prefix(piece);
+  }
+}
+
+// Where the units may be cut without knowing what follows them: before the last unit that joins
+// nothing before it. Where a long run of joining units (a page of Cyrillic without a space)
+// leaves none within a piece, the cut that Utf16StringToText makes between its pieces.
+std::size_t HeldUnitsStart(std::u16string_view units) {
+  const std::size_t lowest = units.size() > pieceUnits ? units.size() - pieceUnits : 0;
+  for (std::size_t at = units.size(); at > lowest; --at) {
+    if (!MayJoin(units[at - 1])) return at - 1;
+  }
+  return lowest == 0 ? 0 : Utf16PieceEnd(units, units.size() - 1);
+}
+
+bool EndedAtZero(const std::string& bytes) {
+  return !bytes.empty() && bytes.back() == '\0';
+}
+
 }  // namespace
 
 void SetConversionPieceUnitsForTesting(std::size_t units) {
@@ -117,27 +141,37 @@ Text Utf16StringToText(std::u16string_view utf16) {
   utf16 = utf16.substr(0, utf16.find(u'\0'));
   std::string bytes;
   bytes.reserve(utf16.size() * 2);
-  while (!utf16.empty()) {
-    const std::size_t piece = std::max<std::size_t>(Utf16PieceEnd(utf16, pieceUnits), 1);
-    AppendNarrow(utf16.substr(0, piece), bytes);
-    utf16.remove_prefix(piece);
-  }
+  AppendInPieces(utf16, bytes);
   return Text(std::move(bytes));
 }
 
-// The system converts fast enough that the pieces are simply gathered and converted at the end.
+// The pieces are converted as they come, but for the units at their end from the last one that
+// nothing before it can join: the next piece may begin with a mark that joins them. So the text
+// is never held in UTF-16 whole, and comes out as Utf16StringToText gives it for the whole. A
+// zero unit ends the text: a zero byte behind the bytes says so, since no converted character
+// gives one.
 Utf16ToTextBuilder::Utf16ToTextBuilder() = default;
 
+// A byte a unit, as ASCII takes; text of wider characters grows the bytes as it comes.
 void Utf16ToTextBuilder::Reserve(std::size_t units) {
-  units_.reserve(units);
+  bytes_.reserve(units);
 }
 
 void Utf16ToTextBuilder::Append(std::u16string_view units) {
-  units_ += units;
+  if (EndedAtZero(bytes_)) return;
+  const std::size_t zero = units.find(u'\0');
+  units_ += units.substr(0, zero);
+  const std::size_t heldFrom =
+      zero == std::u16string_view::npos ? HeldUnitsStart(units_) : units_.size();
+  AppendInPieces(std::u16string_view(units_).substr(0, heldFrom), bytes_);
+  units_.erase(0, heldFrom);
+  if (zero != std::u16string_view::npos) bytes_.push_back('\0');
 }
 
 Text Utf16ToTextBuilder::Finish() {
-  return Utf16StringToText(units_);
+  if (!EndedAtZero(bytes_)) AppendInPieces(units_, bytes_);
+  units_.clear();
+  return Text(std::move(bytes_));  // cut at the zero byte, where there is one
 }
 
 }  // namespace tovrenic

@@ -22,6 +22,7 @@ namespace {
 constexpr UINT kCodePage936 = 936;
 constexpr UINT kUtf16Little = 1200;
 constexpr UINT kUtf16Big = 1201;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 struct CharsetName {
   std::string_view name;  // in lower case
@@ -115,44 +116,74 @@ UINT CodePageOf(const Text& charset) {
   return 0;
 }
 
-// The UTF-16 of a UTF-16 page, in the byte order named; a last odd byte is dropped.
-std::wstring Utf16Units(const Bytes& body, bool bigEndian) {
-  std::wstring units;
-  units.reserve(body.size() / 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(body.data());
-  for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
-    units.push_back(
-        static_cast<wchar_t>(bigEndian ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i])));
-  }
-  return units;
+// Stateful code pages (ISO-2022-JP, ISO-2022-KR, HZ): a piece cut from one would lose the
+// state the bytes before it set, so such a page converts in one piece.
+bool Stateful(UINT codePage) {
+  return codePage == 50220 || codePage == 50225 || codePage == 52936;
 }
 
-std::optional<std::wstring> WideOf(const Bytes& body, UINT codePage) {
-  if (codePage == kUtf16Little || codePage == kUtf16Big) {
-    return Utf16Units(body, codePage == kUtf16Big);
+// Where the next piece of a page ends, at most limit bytes in, so that no character is cut: for
+// UTF-16 on a unit (a surrogate pair the builder keeps together); for UTF-8 before a byte that
+// starts a character; for the other multi-byte code pages behind a byte below 0x30 (spaces,
+// line ends, quotes, slashes), which no code page uses within a character; single-byte code
+// pages anywhere.
+std::size_t PieceEnd(std::string_view page, UINT codePage, std::size_t limit) {
+  if (page.size() <= limit || Stateful(codePage)) return page.size();
+  if (codePage == kUtf16Little || codePage == kUtf16Big) return limit & ~std::size_t{1};
+  CPINFO info{};
+  if (codePage != CP_UTF8 && GetCPInfo(codePage, &info) && info.MaxCharSize == 1) return limit;
+  const auto byte = [page](std::size_t at) { return static_cast<unsigned char>(page[at]); };
+  for (std::size_t end = limit; end > limit / 2; --end) {
+    if (codePage == CP_UTF8 ? (byte(end) & 0xC0) != 0x80 : byte(end - 1) < 0x30) return end;
   }
-  if (body.size() > INT_MAX) return std::nullopt;
-  const int size = static_cast<int>(body.size());
-  const int needed = MultiByteToWideChar(codePage, 0, body.data(), size, nullptr, 0);
-  if (needed <= 0) return body.empty() ? std::optional<std::wstring>(std::wstring()) : std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(codePage, 0, body.data(), size, wide.data(), needed);
-  return wide;
+  return limit;  // no such byte in half a piece: not text of that code page anyway
+}
+
+// Appends the UTF-16 of one piece of a page to units; false when the system cannot convert it.
+bool AppendWide(std::string_view piece, UINT codePage, std::u16string& units) {
+  if (codePage == kUtf16Little || codePage == kUtf16Big) {
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    for (std::size_t i = 0; i + 1 < piece.size(); i += 2) {
+      units.push_back(static_cast<char16_t>(codePage == kUtf16Big ? (p[i] << 8 | p[i + 1])
+                                                                  : (p[i + 1] << 8 | p[i])));
+    }
+    return true;
+  }
+  if (piece.size() > INT_MAX) return false;
+  const int size = static_cast<int>(piece.size());
+  const int needed = MultiByteToWideChar(codePage, 0, piece.data(), size, nullptr, 0);
+  if (needed <= 0) return piece.empty();
+  const std::size_t at = units.size();
+  units.resize(at + static_cast<std::size_t>(needed));
+  MultiByteToWideChar(codePage, 0, piece.data(), size, reinterpret_cast<wchar_t*>(&units[at]),
+                      needed);
+  return true;
 }
 
 }  // namespace
 
+// The page goes through in pieces of a megabyte, each to UTF-16 and on into GBK, so that beside
+// the page only its GBK text grows. The GBK text takes no more bytes than a UTF-8, UTF-16 or
+// double-byte page it comes from; a single-byte page may grow it.
 std::optional<Text> ConvertToGbk(const Bytes& body, const Text& charset) {
   const UINT codePage = CodePageOf(charset);
   if (codePage == 0 ||
       (codePage != kUtf16Little && codePage != kUtf16Big && !IsValidCodePage(codePage))) {
     return std::nullopt;
   }
-  const std::optional<std::wstring> wide = WideOf(body, codePage);
-  if (!wide) return std::nullopt;
-  // Up to the first U+0000, as every UTF-16 text becomes GBK text.
-  return Utf16StringToText(
-      std::u16string_view(reinterpret_cast<const char16_t*>(wide->data()), wide->size()));
+  Utf16ToTextBuilder text;
+  text.Reserve(body.size());
+  std::string_view rest(body.data(), body.size());
+  std::u16string units;
+  while (!rest.empty()) {
+    const std::size_t end = PieceEnd(rest, codePage, kPieceBytes);
+    units.clear();
+    if (!AppendWide(rest.substr(0, end), codePage, units)) return std::nullopt;
+    rest.remove_prefix(end);
+    text.Append(units);
+    if (units.find(u'\0') != std::u16string::npos) break;  // the text ends there
+  }
+  return text.Finish();
 }
 
 }  // namespace tovrenic

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "regex/RegexObject.h"
 #include "text/Text.h"
@@ -38,9 +39,16 @@ PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure);
 // regular-expression object into the result.
 using Pipeline = std::function<PipelineEnd(RegexObject& regex, Text& result)>;
 
+// The body, whole or as far as it was read, handed back as the call's bytes and decoded into
+// result: one buffer serves both unless the page is converted. Memory that runs out in the
+// conversion makes the call a failed read that keeps the page unconverted.
+void TakeBody(WebRequestCall& call, std::string body, RegexObject& regex,
+              const RequestControl& control, Text& result);
+
 // One request: the call's typed results reset, the pipeline run (failure 700 instead when the
 // system's HTTP client is not ready), then the way out, where the front end may handle its
-// pending messages; a request asked to give up by then ends as a failed read with no text.
+// pending messages; a request asked to give up by then ends as a failed read with no text. Memory
+// that runs out anywhere in the pipeline ends it as a failed read with no text too.
 Text RunRequest(WebRequestCall& call, const RequestControl& control, bool clientReady,
                 const Pipeline& pipeline);
 

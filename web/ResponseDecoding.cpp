@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ bool TakenAsGbk(const Text& charset) {
 
 }  // namespace
 
-Text DecodeResponseBody(const Bytes& body, RegexObject& regex, const RequestControl& control) {
+Text DecodeResponseBody(const Bytes& body, RegexObject& regex, const RequestControl& control,
+                        bool* outOfMemory) {
   // The text before the first zero byte is what comes back unless the page is converted. Its
   // first 1024 bytes are the bytes before the first zero among the body's first 1024, so the
   // whole text is copied only when it is the result.
@@ -37,7 +39,13 @@ Text DecodeResponseBody(const Bytes& body, RegexObject& regex, const RequestCont
 
   std::optional<Text> converted;
   const Text charset = regex.SubMatchText(1, 1);
-  if (!charset.empty() && !TakenAsGbk(charset)) converted = ConvertToGbk(body, charset);
+  if (!charset.empty() && !TakenAsGbk(charset)) {
+    try {
+      converted = ConvertToGbk(body, charset);
+    } catch (const std::bad_alloc&) {
+      if (outOfMemory != nullptr) *outOfMemory = true;
+    }
+  }
 
   // The request routine checks for give-up on its way out, not here.
   control.HandlePendingMessages();

@@ -1,6 +1,12 @@
 #include "web/WebRequest.h"
 
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
 #include "web/RequestPipeline.h"
+#include "web/ResponseDecoding.h"
 
 // The forms of the request routine and its frame, which every system shares; the pipeline
 // itself is written once per system (WebRequestCurl.cpp, WebRequestWinHttp.cpp).
@@ -23,6 +29,17 @@ PipelineEnd Fail(WebRequestCall& call, const StepFailure& failure) {
   return {failure.leave, false};
 }
 
+void TakeBody(WebRequestCall& call, std::string body, RegexObject& regex,
+              const RequestControl& control, Text& result) {
+  call.responseBytes = Bytes(std::make_shared<const std::string>(std::move(body)));
+  bool outOfMemory = false;
+  result = DecodeResponseBody(call.responseBytes, regex, control, &outOfMemory);
+  if (outOfMemory) {
+    call.failure = RequestFailure::kRead;
+    call.statusText = FailureText(RequestFailure::kRead);
+  }
+}
+
 Text RunRequest(WebRequestCall& call, const RequestControl& control, bool clientReady,
                 const Pipeline& pipeline) {
   call.failure = RequestFailure::kNone;
@@ -35,7 +52,15 @@ Text RunRequest(WebRequestCall& call, const RequestControl& control, bool client
 
   RegexObject regex;
   Text result;
-  const PipelineEnd end = pipeline(regex, result);
+  PipelineEnd end;
+  try {
+    end = pipeline(regex, result);
+  } catch (const std::bad_alloc&) {
+    // The page the call was taking is let go with the pipeline; the query goes on without it.
+    result = Text();
+    call.responseBytes = Bytes();
+    end = Fail(call, StepFailure{RequestFailure::kRead});
+  }
   if (end.leave == Leave::kAtOnce) return Text();
 
   // The handles are closed. On the way out the front end may handle its pending messages; if

@@ -336,10 +336,7 @@ bool TakeResponse(Request& request, RegexObject& regex, Text& result) {
                          call.redirectLocation, call.sendCookies, request.control);
   if (request.control.StopRequested()) return true;
 
-  // The body is handed back twice, as bytes and, unless it is converted, as the text: one
-  // buffer serves both.
-  call.responseBytes = Bytes(std::make_shared<const std::string>(std::move(exchange.body)));
-  result = DecodeResponseBody(call.responseBytes, regex, request.control);
+  TakeBody(call, std::move(exchange.body), regex, request.control, result);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ namespace tovrenic {
 namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 30000;
+// The response's headers at most, libcurl's own bound: 100 KiB.
+constexpr DWORD kResponseHeaderLimit = 100 * 1024;
 // Unknown authority, wrong usage, wrong name and out-of-date certificates are all let through.
 constexpr DWORD kIgnoredCertificateErrors = 0x3300;
 
@@ -81,6 +84,7 @@ struct Transfer {
 
   void Run();
   std::optional<RequestFailure> ReadBody(HINTERNET handle);
+  void ReserveDeclaredLength(HINTERNET handle);
   // Waits until the transfer has ended (true) or the token stops it (false).
   bool Wait(CancelToken* token);
 
@@ -129,22 +133,43 @@ void Transfer::Run() {
 }
 
 // Reads the body: as much as is ready, again and again, until nothing more is. A read that
-// fails, or a body past the call's limit, stops it with what was read.
+// fails, a body that would pass the call's limit, or memory that runs out, stops it with what was
+// read. The body never holds more than the limit: it is reserved from the Content-Length up to
+// the limit, grows by doubling up to the limit, and of what is ready only what fits is read.
 std::optional<RequestFailure> Transfer::ReadBody(HINTERNET handle) {
-  for (;;) {
-    DWORD ready = 0;
-    if (!api.QueryDataAvailable(handle, &ready) || ready < 1) return std::nullopt;
-    // Straight into the body: what is ready is what WinHttp holds in its buffer already.
-    const std::size_t at = body.size();
-    body.resize(at + ready);
-    DWORD read = 0;
-    const BOOL done = api.ReadData(handle, body.data() + at, ready, &read);
-    body.resize(at + (done ? read : 0));
-    if (!done) return RequestFailure::kRead;
-    if (body.size() > bodyLimit) {
-      body.resize(bodyLimit);
-      return RequestFailure::kRead;
+  try {
+    ReserveDeclaredLength(handle);
+    for (;;) {
+      DWORD ready = 0;
+      if (!api.QueryDataAvailable(handle, &ready) || ready < 1) return std::nullopt;
+      const std::size_t at = body.size();
+      if (at >= bodyLimit) return RequestFailure::kRead;
+      const std::size_t wanted = std::min<std::size_t>(ready, bodyLimit - at);
+      if (at + wanted > body.capacity()) {
+        body.reserve(std::min(std::max(at + wanted, 2 * body.capacity()), bodyLimit));
+      }
+      // Straight into the body: what is ready is what WinHttp holds in its buffer already.
+      body.resize(at + wanted);
+      DWORD read = 0;
+      const BOOL done = api.ReadData(handle, body.data() + at, static_cast<DWORD>(wanted), &read);
+      body.resize(at + (done ? read : 0));
+      if (!done) return RequestFailure::kRead;
+      if (wanted < ready) return RequestFailure::kRead;  // the rest would pass the limit
     }
+  } catch (const std::bad_alloc&) {
+    return RequestFailure::kRead;  // the body keeps what it held: growing it changed nothing
+  }
+}
+
+// Room for the body the response declares, up to the limit; none for a response without a
+// Content-Length, or one compressed in transfer.
+void Transfer::ReserveDeclaredLength(HINTERNET handle) {
+  DWORD length = 0;
+  DWORD size = sizeof length;
+  if (api.QueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                       WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX) &&
+      length > 0) {
+    body.reserve(std::min<std::size_t>(length, bodyLimit));
   }
 }
 
@@ -263,6 +288,12 @@ StepResult OpenRequest(Request& request) {
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, request.secure ? WINHTTP_FLAG_SECURE : 0);
   if (handle == nullptr) return StepFailure{RequestFailure::kRequest};
   request.handles.SetRequest(handle);
+  // The response's headers are bounded as libcurl bounds them, so that a server sending endless
+  // headers is refused at once: a failed receive. A system that does not know the option goes
+  // on without it.
+  DWORD headerLimit = kResponseHeaderLimit;
+  (void)request.api.SetOption(handle, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerLimit,
+                              sizeof headerLimit);
   return kStepDone;
 }
 
@@ -461,8 +492,7 @@ bool TakeResponse(Request& request, RegexObject& regex, Text& result) {
   ProcessResponseHeaders(call.responseHeaders, call.mergeCookies, call.receivedCookies,
                          call.redirectLocation, call.sendCookies, request.control);
   if (request.control.StopRequested()) return true;
-  call.responseBytes = Bytes(std::move(request.body));
-  result = DecodeResponseBody(call.responseBytes, regex, request.control);
+  TakeBody(call, std::move(request.body), regex, request.control, result);
   return true;
 }
 
