@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Each Windows program runs from a folder that holds nothing else: it imports only DLLs that
+# What the Windows programs' headers say.
+#
+# Each runs from a folder that holds nothing else: it imports only DLLs that
 # every Windows has (WinHttp is bound at run time, so that a missing one is reported, not fatal;
 # bcrypt, the system's cryptography for signed posts, is there from Vista on; oleaut32 carries
 # the strings and values COM's Task Scheduler takes).
 #
-#   system-imports.sh OBJDUMP PROGRAM.exe...
+# A 32-bit program is large-address-aware: on 64-bit Windows it has 4 GiB of address space, not
+# 2, for the largest pages it accepts.
+#
+#   program-headers.sh OBJDUMP PROGRAM.exe...
 set -euo pipefail
 
 objdump=$1
 shift
 status=0
 for program in "$@"; do
-  dlls=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  headers=$("$objdump" -p "$program")
+  if grep -q '(PE32)$' <<<"$headers" && ! grep -q '^[[:space:]]*large address aware$' <<<"$headers"; then
+    echo "$program: a 32-bit program that is not large-address-aware"
+    status=1
+  fi
+  dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
   [[ -n $dlls ]] || { echo "$program: no imports found"; status=1; }
   while read -r dll; do
     case ${dll,,} in
