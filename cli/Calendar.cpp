@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "cli/TextLines.h"
+
 namespace tovrenic {
 namespace {
 
@@ -55,12 +57,6 @@ Date Next(Date date) {
     }
   }
   return date;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 const char* WeekdayName(int weekday) {
@@ -128,11 +124,7 @@ std::optional<std::string> Calendar::AddFile(std::string_view text, const std::s
   int number = 0;
   while (!text.empty()) {
     ++number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = Trimmed(line);
+    const std::string_view line = Trimmed(TakeLine(text));
     if (line.empty() || line.starts_with('#')) continue;
     const std::size_t space = line.find_first_of(" \t");
     const std::optional<Date> date = Date::Parse(line.substr(0, space));

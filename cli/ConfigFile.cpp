@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "cli/System.h"
+#include "cli/TextLines.h"
 
 namespace tovrenic {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 bool IsAbsolute(std::string_view path) {
   // "/x" here; "C:\x", "\\server\x" and "\x" on Windows.
@@ -107,11 +101,7 @@ ConfigFile ParseConfigFile(std::string_view bytes, const std::string& path,
   int number = 0;
   while (!bytes.empty()) {
     ++number;
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = Trimmed(line);
+    const std::string_view line = Trimmed(TakeLine(bytes));
     if (line.empty() || line.starts_with('#')) continue;
 
     const std::string where = path + ":" + std::to_string(number) + ": ";

@@ -6,6 +6,7 @@
 
 #include "cli/Digest.h"
 #include "cli/Shown.h"
+#include "cli/TextLines.h"
 
 namespace tovrenic {
 namespace {
@@ -83,10 +84,7 @@ std::optional<Ledger> ParseLedger(std::string_view text, std::string& problem) {
   int number = 0;
   while (!text.empty()) {
     ++number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = TakeLine(text);
     if (line.empty() || line.starts_with('#')) continue;
     const std::vector<std::string_view> fields = Fields(line);
     const auto bad = [&problem, number](const char* what) {
