@@ -53,11 +53,10 @@ HWND MakeBareWindow(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"BareWindow";
   if (RegisterClassExW(&windowClass) == 0) return nullptr;
-  return CreateWindowExW(0, L"BareWindow", L"Bare",
-                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                         Scaled(tovrenic::controls::kOuterWidth),
-                         Scaled(tovrenic::controls::kOuterHeight), nullptr, nullptr, instance,
-                         nullptr);
+  return CreateWindowExW(
+      0, L"BareWindow", L"Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+      Scaled(tovrenic::controls::kOuterWidth), Scaled(tovrenic::controls::kOuterHeight), nullptr,
+      nullptr, instance, nullptr);
 }
 
 // The window definition's controls made plainly at the screen's scale: the system's classes and
@@ -92,13 +91,12 @@ void AddPlainControls(HINSTANCE instance, HWND window) {
     const HWND parent = row.parent != nullptr ? made[row.parent] : window;
     const std::string utf8 = row.text;
     std::wstring text(utf8.size(), L'\0');
-    text.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-        static_cast<int>(text.size()))));
-    made[row.name] =
-        CreateWindowExW(0, windowClass, text.c_str(), style, Scaled(row.place.x), Scaled(row.place.y),
-                        Scaled(row.place.width), Scaled(row.place.height), parent, nullptr,
-                        instance, nullptr);
+    text.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                            static_cast<int>(text.size()))));
+    made[row.name] = CreateWindowExW(0, windowClass, text.c_str(), style, Scaled(row.place.x),
+                                     Scaled(row.place.y), Scaled(row.place.width),
+                                     Scaled(row.place.height), parent, nullptr, instance, nullptr);
   }
 }
 
