@@ -229,28 +229,41 @@ def summary_rows(table, results):
 
 def windows_rows(table, results):
     log = read(results / "windows.log")
-    figure = "Windows (Wine): start-up to first paint"
-    m = re.search(rf"windows startup: first paint {NUMBER} ms vs bare Win32 window {NUMBER} ms = "
-                  rf"{NUMBER}x \(goal <= {NUMBER}x\); vs the same controls made plainly "
-                  rf"{NUMBER} ms = {NUMBER}x", log)
-    if m:
-        ours, floor, ratio, goal, plain, plain_ratio = map(float, m.groups())
-        table.add(figure, time_text(ours), f"bare Win32 window {time_text(floor)}",
-                  f"{ratio:.2f}x", f"≤ {goal:.2f}x", ratio <= goal)
-        table.add("Windows (Wine): start-up, against the same controls made plainly",
-                  time_text(ours), f"plain controls {time_text(plain)}", f"{plain_ratio:.2f}x",
-                  "(measured)", True)
-    else:
-        table.lack(figure)
-    figure = "Windows (Wine): WebRequest GET 1 MiB over HTTPS"
-    m = re.search(rf"windows request: WebRequest GET {NUMBER} MiB {NUMBER} ms vs bare WinHttp GET "
-                  rf"{NUMBER} ms = {NUMBER}x \(goal <= {NUMBER}x\)", log)
+    for dpi in (96, 144):
+        figure = f"Windows (Wine): start-up to first paint at {dpi} DPI"
+        m = re.search(rf"windows startup at {dpi} DPI: first paint {NUMBER} ms vs bare Win32 "
+                      rf"window {NUMBER} ms = {NUMBER}x; vs the same controls made plainly "
+                      rf"{NUMBER} ms = {NUMBER}x \(goal <= {NUMBER}x\)", log)
+        if m:
+            ours, bare, bare_ratio, plain, ratio, goal = map(float, m.groups())
+            table.add(figure, time_text(ours), f"the same controls made plainly {time_text(plain)}",
+                      f"{ratio:.2f}x", f"≤ {goal:.2f}x", ratio <= goal)
+            table.add(f"Windows (Wine): start-up at {dpi} DPI, against a bare Win32 window",
+                      time_text(ours), f"bare Win32 window {time_text(bare)}",
+                      f"{bare_ratio:.2f}x", "(measured)", True)
+        else:
+            table.lack(figure)
+    figure = "Windows (Wine): WebRequest GET 1 MiB of UTF-8 over HTTPS, to GBK"
+    m = re.search(rf"windows request: WebRequest GET {NUMBER} MiB of UTF-8 to GBK {NUMBER} ms vs "
+                  rf"bare WinHttp GET and conversion {NUMBER} ms = {NUMBER}x \(goal <= {NUMBER}x\)",
+                  log)
     if m:
         _, ours, floor, ratio, goal = map(float, m.groups())
-        table.add(figure, time_text(ours), f"bare WinHttp GET {time_text(floor)}",
+        table.add(figure, time_text(ours), f"bare WinHttp GET and conversion {time_text(floor)}",
                   f"{ratio:.2f}x", f"≤ {goal:.2f}x", ratio <= goal)
     else:
         table.lack(figure)
+    for encoding in ("UTF-8", "GBK", "UTF-16LE"):
+        figure = f"Windows (Wine): peak memory over a page of 256 MiB in {encoding}"
+        m = re.search(rf"windows memory: a page of 256 MiB in {encoding}, ([0-9]+)-bit: peak RSS "
+                      rf"([0-9]+) MiB in {NUMBER} s", log)
+        if m:
+            bits, peak, seconds = int(m.group(1)), int(m.group(2)), float(m.group(3))
+            # Half of what a 32-bit program has without large-address-awareness: room to spare.
+            table.add(figure, f"{peak} MiB peak, {bits}-bit ({seconds:.1f} s)", "", "",
+                      "< 1024 MiB", peak < 1024)
+        else:
+            table.lack(figure)
     m = re.search(r"windows sizes: tovrenic.exe ([0-9]+) bytes, tovrenic-briefing.exe ([0-9]+) "
                   r"bytes", log)
     if m:

@@ -2,7 +2,8 @@
 # The Windows program's benchmarks under Wine, in a prefix of their own made for the run: start-up
 # to first paint against a bare Win32 window on a private X display, at 96 DPI and at 144 (150 %),
 # a 1 MiB request over HTTPS against a bare WinHttp GET with the same conversion to GBK from a
-# local nginx, and the size of both programs. One line each.
+# local nginx, the command's peak memory over a page of 256 MiB (huge-page-memory.sh; as root
+# only) and the size of both programs. One line each.
 #
 #   bench/windows/run-windows-bench.sh BUILD_FOLDER     (the windows-x86 build)
 set -euo pipefail
@@ -64,5 +65,10 @@ wine "$build/bench/windows/startup_bench.exe" "${TOVRENIC_STARTUP_ROUNDS:-40}"
 wine_set_dpi 96
 wine "$build/bench/windows/request_bench.exe" "https://127.0.0.1:$port/page" \
   "${TOVRENIC_REQUEST_ROUNDS:-40}"
+if ((EUID == 0)); then
+  bash "$here/huge-page-memory.sh" "$build"
+else
+  echo "windows memory: left out: the stand-in sites' namespace needs root" >&2
+fi
 echo "windows sizes: tovrenic.exe $(stat -c %s "$build/win32/tovrenic.exe") bytes," \
   "tovrenic-briefing.exe $(stat -c %s "$build/cli/tovrenic-briefing.exe") bytes"

@@ -18,6 +18,9 @@ source "$sites_lib/common.sh"
 sites_dir=    # nginx's prefix: configuration, certificate, pages, logs
 sites_log=    # the access log: one line a request, "host "request line" and the request headers"
 sites_nginx=  # nginx's process id while it runs
+# Paths sent without a Content-Length, in chunks as a page made on the fly comes (nginx's SSI
+# filter streams them so); set before sites_start, e.g. sites_unsized="/guoji".
+sites_unsized=${sites_unsized:-}
 
 # Runs the calling script again, with the same arguments, in a private mount and network
 # namespace; there it returns. Needs root (exit 77, skipped, otherwise).
@@ -58,6 +61,8 @@ sites_start() {
 }
 
 sites_write_config() {
+  local path unsized=
+  for path in $sites_unsized; do unsized+="location = $path { ssi on; } "; done
   cat >"$sites_dir/nginx.conf" <<CONF
 daemon off;
 master_process off;
@@ -72,8 +77,8 @@ http {
   default_type text/html;
   ssl_certificate $sites_dir/cert.pem;
   ssl_certificate_key $sites_dir/key.pem;
-  server { listen 127.0.0.1:443 ssl; server_name www.tianqi.com; root $sites_dir/weather; }
-  server { listen 127.0.0.1:443 ssl; server_name news.baidu.com; root $sites_dir/news; }
+  server { listen 127.0.0.1:443 ssl; server_name www.tianqi.com; root $sites_dir/weather; $unsized}
+  server { listen 127.0.0.1:443 ssl; server_name news.baidu.com; root $sites_dir/news; $unsized}
 }
 CONF
 }
@@ -95,6 +100,22 @@ sites_stop() {
 sites_show_log() {
   [[ -f $sites_log ]] && sed 's/^/  access: /' "$sites_log"
   return 0
+}
+
+# Writes a page of MIB MiB to FILE: HEAD (ASCII) and a line end, then lines of ASCII and
+# Chinese in ENCODING (an iconv name; UTF-8 when not given) that hold no field's markers. For
+# UTF-16 the head is padded to an even length, so that the lines stay on whole units.
+#
+#   sites_huge_page FILE MIB HEAD [ENCODING]
+sites_huge_page() {
+  local file=$1 mib=$2 head=$3$'\n' encoding=${4:-UTF-8} i
+  if [[ ${encoding^^} == UTF-16* ]] && ((${#head} % 2)); then head=" $head"; fi
+  { yes '<p>今日天气 weather of the day 晴转多云</p>' || true; } | head -n 30000 |
+    iconv -f UTF-8 -t "$encoding" >"$file.lines"
+  { printf '%s' "$head"; for ((i = 0; i <= mib; i++)); do cat "$file.lines"; done; } |
+    head -c $((mib << 20)) >"$file" || true
+  rm -f "$file.lines"
+  [[ $(stat -c %s "$file") == $((mib << 20)) ]] || fail "could not write the page $file"
 }
 
 # Prints how many requests in the access log match PATTERN (grep's basic regular expression).

@@ -46,55 +46,6 @@ wine_own_prefix "$work"
 # A place of the window definition at the window's scale.
 px() { window_px "$dpi" "$1"; }
 
-# Replaces what the edit control at X,Y of WINDOW holds by TEXT (a line break types Return) and
-# waits until it holds exactly TEXT: the control's text is selected and copied, and the
-# clipboard, which Wine shares with the X display, read back. Wine's edit control takes no
-# Ctrl+A; Ctrl+Home and Ctrl+Shift+End select all in both kinds of box. Wine reads the keyboard
-# map once, so the Chinese characters go through xdotool's own passing key binding (not
-# headless_bind_keys); should a character be lost on the way, the text is typed once more.
-wine_fill() {
-  local window=$1 x=$2 y=$3 text=$4
-  headless_focus "$window"
-  headless_click "$window" "$x" "$y"
-  for _ in 1 2 3; do
-    wine_type "$text"
-    if wine_holds "$text"; then
-      headless_x xdotool key ctrl+End
-      return 0
-    fi
-  done
-  wait_for 30 "the control at $x,$y to hold \"$text\"" wine_holds "$text"
-}
-
-wine_type() {
-  local lines i
-  headless_x xdotool key ctrl+Home ctrl+shift+End BackSpace
-  mapfile -t lines <<<"$1"
-  for ((i = 0; i < ${#lines[@]}; i++)); do
-    ((i == 0)) || headless_x xdotool key Return
-    headless_x xdotool type --delay 50 -- "${lines[i]}"
-  done
-}
-
-wine_holds() {
-  local copied
-  headless_x xdotool key ctrl+Home ctrl+shift+End ctrl+c
-  copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; echo x) || true
-  copied=${copied%x}
-  [[ $copied == "$1" ]] && return 0
-  seen="the control holds \"$copied\""
-  return 1
-}
-
-wine_clipboard_is() {
-  local copied
-  copied=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; echo x) || true
-  copied=${copied%x}
-  [[ $copied == "$1" ]] && return 0
-  seen="the clipboard holds \"$copied\""
-  return 1
-}
-
 mkdir -p "$work/bin"
 cp "$build/win32/tovrenic.exe" "$work/bin/"
 headless_launch wine "$work/bin/tovrenic.exe"
