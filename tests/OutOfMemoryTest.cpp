@@ -31,7 +31,16 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (failFrom != 0 && size >= failFrom) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept {
+  std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
