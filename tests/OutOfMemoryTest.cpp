@@ -25,6 +25,13 @@ thread_local std::size_t failFrom = 0;
 
 }  // namespace
 
+// GCC takes the frees below, inlined where its own new allocated, for a mismatch: they are the
+// pair of the allocations above.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   if (failFrom != 0 && size >= failFrom) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -43,6 +50,10 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);

@@ -40,6 +40,7 @@ struct Remote {
   int deadlineMs = -1;
   bool worker = false;
   int repeat = 1;  // the call made this many times in one process, the last one read back
+  std::size_t failAllocationsFrom = 0;  // not 0: larger allocations fail during the call
   // Read back:
   int pendingMessages = 0;
   long long milliseconds = 0;
@@ -81,6 +82,7 @@ class WinHttpRequest : public ::testing::Test {
     in["proxyPassword"] = Hex(call.proxyPassword.view());
     in["worker"] = remote.worker;
     in["repeat"] = remote.repeat;
+    in["failAllocationsFrom"] = remote.failAllocationsFrom;
     if (remote.cancelAfterMs >= 0) in["cancelAfterMs"] = remote.cancelAfterMs;
     if (remote.deadlineMs >= 0) in["deadlineMs"] = remote.deadlineMs;
     const std::string file = dir_.File("call.json");
@@ -266,6 +268,30 @@ TEST_F(WinHttpRequest, ABodyPastTheLimitKeepsWhatWasRead) {
   EXPECT_EQ(Request(call), Text(page.substr(0, 1000)));
   EXPECT_EQ(call.statusText, Text("200 OK"));
   EXPECT_EQ(call.failure, RequestFailure::kRead);
+}
+
+// Memory that runs out while the body is read, on the transfer's own thread, ends the call as a
+// failed read that keeps what was read; the program goes on to answer. With a Content-Length the
+// body's room is taken at once, so nothing was read; without one it fails as it grows.
+TEST_F(WinHttpRequest, MemoryRunningOutWhileReadingIsAFailedRead) {
+  const std::string page(std::size_t{4} << 20, 'p');
+  for (const bool declared : {true, false}) {
+    SCOPED_TRACE(declared ? "Content-Length" : "read to the end");
+    RawServer server(testnet::Answer(declared
+                                         ? Response("200 OK", "", page)
+                                         : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + page));
+    WebRequestCall call = Call(server.Url("/"));
+    Remote remote;
+    remote.failAllocationsFrom = std::size_t{1} << 20;
+    const Text text = Request(call, remote);
+    EXPECT_EQ(call.failure, RequestFailure::kRead);
+    EXPECT_EQ(call.statusCode, 200);
+    EXPECT_LT(call.responseBytes.size(), std::size_t{1} << 20);
+    if (!declared) {
+      EXPECT_GT(call.responseBytes.size(), 0u);
+    }
+    EXPECT_EQ(text, Text(page.substr(0, call.responseBytes.size())));
+  }
 }
 
 TEST_F(WinHttpRequest, AUtf8PageComesBackAsGbkOverHttps) {
