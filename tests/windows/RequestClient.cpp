@@ -10,62 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <string>
 #include <thread>
 
+#include "tests/FailingAllocations.h"
 #include "tests/HexText.h"
 #include "web/WebRequest.h"
-
-namespace {
-
-// While not 0, allocations of at least this many bytes fail.
-std::atomic<std::size_t> failFrom{0};
-
-}  // namespace
-
-// GCC takes the frees below, inlined where its own new allocated, for a mismatch: they are the
-// pair of the allocations above.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  const std::size_t from = failFrom.load();
-  if (from != 0 && size >= from) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  const std::size_t from = failFrom.load();
-  if (from != 0 && size >= from) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -143,9 +98,9 @@ int main(int argc, char** argv) {
     WebRequestCall earlier = call;
     (void)WebRequest(earlier, control);
   }
-  failFrom = given.value("failAllocationsFrom", std::size_t{0});
+  failAllocationsFrom = given.value("failAllocationsFrom", std::size_t{0});
   const Text result = WebRequest(call, control);
-  failFrom = 0;
+  failAllocationsFrom = 0;
   const auto took = std::chrono::steady_clock::now() - start;
   if (canceller.joinable()) canceller.join();
 
