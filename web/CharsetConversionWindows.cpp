@@ -116,10 +116,10 @@ UINT CodePageOf(const Text& charset) {
   return 0;
 }
 
-// Stateful code pages (ISO-2022-JP, ISO-2022-KR, HZ): a piece cut from one would lose the
-// state the bytes before it set, so such a page converts in one piece.
+// Stateful code pages (ISO-2022-JP, ISO-2022-KR, HZ, UTF-7): a piece cut from one would lose
+// the state the bytes before it set, so such a page converts in one piece.
 bool Stateful(UINT codePage) {
-  return codePage == 50220 || codePage == 50225 || codePage == 52936;
+  return codePage == 50220 || codePage == 50225 || codePage == 52936 || codePage == CP_UTF7;
 }
 
 // Where the next piece of a page ends, at most limit bytes in, so that no character is cut: for

@@ -45,6 +45,8 @@ Text RunRequest(WebRequestCall& call, const RequestControl& control, bool client
   call.failure = RequestFailure::kNone;
   call.statusCode = 0;
   call.givenUp = false;
+  call.failureReason.clear();
+  call.certificateRefused = false;
   if (!clientReady) {
     Fail(call, StepFailure{RequestFailure::kPlatform});
     return Text();

@@ -204,6 +204,7 @@ struct Request {
   INTERNET_PORT port = 0;
   bool secure = false;
   std::wstring objectPath;
+  bool direct = true;  // no proxy between: a name that cannot be resolved is the host's own
   DWORD timeoutMs = kDefaultTimeoutMs;
   std::string body;
   std::wstring rawHeaders;
@@ -243,16 +244,24 @@ StepResult OpenSession(Request& request) {
     const std::wstring list = Wide(request.secure ? proxy : Text("http=") + proxy);
     request.handles.session = request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY,
                                                list.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
-  } else if (const std::optional<ProxySetting> user =
-                 UserProxy(request.api, Wide(request.call.url),
-                           (request.secure ? L"https://" : L"http://") + Wide(request.host) + L":" +
-                               std::to_wstring(request.port))) {
-    request.handles.session =
-        request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, user->list.c_str(),
-                         user->bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : user->bypass.c_str(), 0);
+    request.direct = false;
   } else {
-    request.handles.session = request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    // Finding the user's proxy may run a script's discovery, seconds on a network without one:
+    // it waits as the transfer does, the window handling its messages meanwhile.
+    std::optional<ProxySetting> user;
+    const std::wstring origin = (request.secure ? L"https://" : L"http://") + Wide(request.host) +
+                                L":" + std::to_wstring(request.port);
+    request.control.RunTransfer(
+        [&] { user = UserProxy(request.api, Wide(request.call.url), origin); });
+    if (user) {
+      request.handles.session = request.api.Open(
+          nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, user->list.c_str(),
+          user->bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : user->bypass.c_str(), 0);
+      request.direct = false;
+    } else {
+      request.handles.session = request.api.Open(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    }
   }
   if (request.handles.session == nullptr) return StepFailure{RequestFailure::kSession};
   return kStepDone;
@@ -418,11 +427,16 @@ std::string FailureReason(const std::string& host, DWORD error) {
 }
 
 // Sends the request, receives the response and reads its body: the transfer, waited for where
-// the control says. A name that could not be resolved a moment ago is not asked again.
+// the control says. A name that could not be resolved a moment ago is not asked again. Through
+// a proxy, the names and connections that fail are the proxy's, and the host's name is not
+// looked up here at all.
 StepResult SendAndReceive(Request& request) {
   WebRequestCall& call = request.call;
-  const std::string host = request.host.str();
-  if (UnresolvedNames::Recent(host)) {
+  std::string host = request.host.str();
+  for (char& c : host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (request.direct && UnresolvedNames::Recent(host)) {
     call.failureReason = UnresolvedReason(host);
     return StepFailure{RequestFailure::kSend};
   }
@@ -447,8 +461,10 @@ StepResult SendAndReceive(Request& request) {
     return StepFailure{RequestFailure::kRead};
   }
   call.certificateRefused = call.verifyCertificate && RefusedCertificate(transfer->sendError);
-  call.failureReason = FailureReason(host, transfer->sendError);
-  if (transfer->sendError == ERROR_WINHTTP_NAME_NOT_RESOLVED) UnresolvedNames::Remember(host);
+  call.failureReason = FailureReason(request.direct ? host : "the proxy", transfer->sendError);
+  if (request.direct && transfer->sendError == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
+    UnresolvedNames::Remember(host);
+  }
   if (transfer->failure == RequestFailure::kSend || transfer->failure == RequestFailure::kReceive) {
     return StepFailure{*transfer->failure};
   }
