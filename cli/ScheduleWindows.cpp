@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "cli/Schedule.h"
+#include "cli/StateFolder.h"
 #include "report/ExecutableDirectory.h"
 #include "report/WidePaths.h"
 
@@ -123,10 +124,7 @@ int Schedule(const CommandContext& context, const ScheduleRequest& request, cons
     }
   } else if (SUCCEEDED(result)) {
     // The configuration's path comes in the ANSI code page, the program's folder in UTF-8.
-    char full[MAX_PATH * 4];
-    const DWORD size = GetFullPathNameA(configPath.c_str(), sizeof full, full, nullptr);
-    const std::string config =
-        size > 0 && size < sizeof full ? std::string(full, size) : configPath;
+    const std::string config = AbsolutePath(configPath);
     const std::string program = ExecutableDirectory() + "\\" + kWindowlessProgram;
     const std::string xml =
         TaskXml(*request.minutes, zone.OffsetAt(std::chrono::system_clock::now()), program,

@@ -6,30 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "cli/StateFolder.h"
+#include "cli/System.h"
 
 namespace tovrenic {
-namespace {
-
-std::optional<std::string> NonEmptyVariable(const char* name) {
-  const char* const value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
-
 std::optional<std::string> DefaultStateFolder() {
-  std::optional<std::string> folder = NonEmptyVariable("XDG_STATE_HOME");
-  if (!folder) {
-    folder = NonEmptyVariable("HOME");
-    if (!folder) return std::nullopt;
-    *folder += "/.local/state";
-  }
+  const std::optional<std::string> folder = XdgBaseFolder("XDG_STATE_HOME", ".local/state");
+  if (!folder) return std::nullopt;
   return *folder + "/tovrenic";
 }
 

@@ -53,6 +53,12 @@ class FileReader {
 // environment names no such folder.
 std::optional<std::string> DefaultConfigPath();
 
+#ifndef _WIN32
+// One of the user's base folders as the XDG convention names it: $VARIABLE, else $HOME/UNDER_HOME;
+// nothing when neither is set.
+std::optional<std::string> XdgBaseFolder(const char* variable, const char* underHome);
+#endif
+
 // The folder of that file, with its separator at the end; the user's holidays.txt is there too.
 std::optional<std::string> ConfigFolder();
 inline constexpr char kHolidaysFile[] = "holidays.txt";

@@ -65,13 +65,16 @@ long FileReader::Read(char* buffer, std::size_t size) {
   }
 }
 
+std::optional<std::string> XdgBaseFolder(const char* variable, const char* underHome) {
+  if (std::optional<std::string> folder = NonEmptyVariable(variable)) return folder;
+  std::optional<std::string> home = NonEmptyVariable("HOME");
+  if (home) *home += std::string("/") + underHome;
+  return home;
+}
+
 std::optional<std::string> DefaultConfigPath() {
-  std::optional<std::string> folder = NonEmptyVariable("XDG_CONFIG_HOME");
-  if (!folder) {
-    folder = NonEmptyVariable("HOME");
-    if (!folder) return std::nullopt;
-    *folder += "/.config";
-  }
+  const std::optional<std::string> folder = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  if (!folder) return std::nullopt;
   return *folder + "/tovrenic/briefing.conf";
 }
 
