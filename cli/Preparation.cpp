@@ -19,9 +19,13 @@ std::optional<std::string> LoadSecret(BriefingOptions& options,
   if (!options.postSecretFile) return std::nullopt;
   const std::string& path = *options.postSecretFile;
   const FileRead read = ReadFileBounded(path, kSecretFileLimit);
+  // A file that cannot be read may be no file at all but the secret, written where its file's
+  // path belongs: its path is not shown.
   if (!read.bytes) {
     return read.tooLarge ? "the secret file " + path + " holds more than a secret (4 KiB)"
-                         : "cannot read the secret file " + path + ": " + read.reason;
+                         : "cannot read the secret file: " + read.reason +
+                               " (secret-file names the file that holds the secret; its path is "
+                               "not shown, in case it is the secret itself)";
   }
   std::string secret = *read.bytes;
   if (secret.ends_with('\n')) secret.pop_back();

@@ -299,10 +299,11 @@ TEST_F(BriefingPost, TheSecretComesFromTheConfigurationOrAFileNeverTheCommandLin
   EXPECT_NE(Command({"--post", robot.Url(), "--secret-file", file})
                 .err.find("the secret file " + file + " is empty"),
             std::string::npos);
-  EXPECT_NE(Command({"--post", robot.Url(), "--secret-file", dir.File("none")})
-                .err.find("cannot read the secret file " + dir.File("none") +
-                          ": No such file or directory"),
-            std::string::npos);
+  // A secret written where its file belongs is never shown.
+  const std::string mistaken = dir.File("SECf1e9c6e9e91b08cf299afcd7630fe576");
+  const std::string err = Command({"--post", robot.Url(), "--secret-file", mistaken}).err;
+  EXPECT_NE(err.find("cannot read the secret file: No such file or directory"), std::string::npos);
+  EXPECT_EQ(err.find("f1e9c6e9"), std::string::npos) << err;
   EXPECT_EQ(robot.signatures().size(), 2u);  // the two runs with the file's secret
 }
 
