@@ -37,6 +37,31 @@ int SystemDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+// The scale of the primary monitor, where the window opens, as it is now: the user may have
+// changed it since signing in, which the system's scale still tells (GetDpiForMonitor, from
+// Windows 8.1 on; the system's scale before that).
+int PrimaryMonitorDpi() {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = [] {
+    const HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore == nullptr ? nullptr
+                             : reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
+                                   GetProcAddress(shcore, "GetDpiForMonitor")));
+  }();
+  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  UINT x = 0;
+  UINT y = 0;
+  if (getDpiForMonitor != nullptr && SUCCEEDED(getDpiForMonitor(primary, 0, &x, &y)) && y > 0) {
+    return static_cast<int>(y);  // 0: MDT_EFFECTIVE_DPI
+  }
+  return SystemDpi();
+}
+
+// Deletes a font the window made; the stock dialog font is the system's.
+void DeleteOwnFont(HFONT font) {
+  if (font != nullptr && font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
+}
+
 COLORREF Colour(const controls::Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
@@ -148,17 +173,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::DeleteFonts() {
-  if (ownWindowFont_ && windowFont_ != nullptr) DeleteObject(windowFont_);
-  if (panelFont_ != nullptr) DeleteObject(panelFont_);
-  if (newsButtonFont_ != nullptr) DeleteObject(newsButtonFont_);
+  for (const HFONT font : {windowFont_, panelFont_, newsButtonFont_}) DeleteOwnFont(font);
   windowFont_ = panelFont_ = newsButtonFont_ = nullptr;
-  ownWindowFont_ = false;
 }
 
 // The panels' 黑体 and the news buttons' font at the window's scale; the dialog font as the system
-// keeps it, or made again at the window's scale when that differs from the system's.
+// keeps it, or made again at the window's scale when that differs from the system's. The fonts
+// made before are the caller's to delete, once no control uses them.
 void MainWindow::MakeFonts() {
-  DeleteFonts();
   windowFont_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   const int systemDpi = SystemDpi();
   if (dpi_ != systemDpi) {
@@ -167,7 +189,6 @@ void MainWindow::MakeFonts() {
     logical.lfHeight = MulDiv(logical.lfHeight, dpi_, systemDpi);
     logical.lfWidth = 0;
     windowFont_ = CreateFontIndirectW(&logical);
-    ownWindowFont_ = true;
   }
   panelFont_ = CreateFontW(-Scaled(controls::kPanelFontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                            FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS,
@@ -177,7 +198,7 @@ void MainWindow::MakeFonts() {
 }
 
 bool MainWindow::Create(HINSTANCE instance, int show, int dpi) {
-  dpi_ = dpi > 0 ? dpi : SystemDpi();
+  dpi_ = dpi > 0 ? dpi : PrimaryMonitorDpi();
   // The picture decodes while the window is built, at the size it takes on the screen.
   for (const ControlRow& row : Controls()) {
     if (row.kind == Kind::PictureBox) {
@@ -319,13 +340,15 @@ HFONT MainWindow::FontOf(const controls::ControlRow& row) const {
   return windowFont_;
 }
 
+// Each control takes its font first, then its place, without drawing: the window draws once,
+// after all of them.
 void MainWindow::LayOut() {
   for (const ControlRow& row : Controls()) {
     const HWND each = control(row.name);
     if (each == nullptr) continue;
+    SendMessageW(each, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
     SetWindowPos(each, nullptr, Scaled(row.place.x), Scaled(row.place.y), Scaled(row.place.width),
-                 Scaled(row.place.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(each, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), TRUE);
+                 Scaled(row.place.height), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     if (row.kind == Kind::PictureBox) {
       picture_.StartLoading(Scaled(row.place.width), Scaled(row.place.height));
     }
@@ -333,15 +356,18 @@ void MainWindow::LayOut() {
 }
 
 // Moved to a monitor of another scale: the window takes the size the system suggests, and its
-// controls, fonts and picture are laid out again for the new scale.
+// controls, fonts and picture are laid out again for the new scale. The old fonts go once the
+// controls hold the new ones.
 void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0 || dpi == dpi_) return;
   dpi_ = dpi;
+  const HFONT old[] = {windowFont_, panelFont_, newsButtonFont_};
   MakeFonts();
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
-  InvalidateRect(window_, nullptr, TRUE);
+  for (const HFONT font : old) DeleteOwnFont(font);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_ERASE);
 }
 
 HWND MainWindow::NextTabStop(HWND from, bool back) const {

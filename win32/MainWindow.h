@@ -97,7 +97,6 @@ class MainWindow {
   std::vector<HWND> tabStops_;  // in the table's order
   int dpi_ = 96;
   HFONT windowFont_ = nullptr;  // the stock font itself at the system's scale
-  bool ownWindowFont_ = false;
   HFONT panelFont_ = nullptr;
   HFONT newsButtonFont_ = nullptr;
   HBRUSH panelBrush_ = nullptr;
