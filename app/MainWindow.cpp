@@ -187,7 +187,7 @@ void MainWindow::buildControls(std::optional<PendingPicture> chatPicture) {
   weather_ = control<PanelEdit>(controls::PanelControl(Panel::Weather));
   news_ = control<PanelEdit>(controls::PanelControl(Panel::News));
   dailyMessage_ = control<PanelEdit>(controls::PanelControl(Panel::DailyMessage));
-  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice, ShowTextNotice>) {
+  for (const auto& binding : kButtonBindings<MainWindow, ShowTextNotice>) {
     connect(control<QPushButton>(binding.button), &QPushButton::clicked, this,
             [this, run = binding.run] { run(*this); });
   }

@@ -45,8 +45,4 @@ void ShowTextNotice(const std::u16string& text) {
   ShowNotice(QString::fromStdU16String(text));
 }
 
-void ShowPlaceholderNotice() {
-  ShowNotice(QString::fromUtf16(kPlaceholderNotice));
-}
-
 }  // namespace tovrenic

@@ -14,7 +14,6 @@ class MainWindow;
 Text BuildReportText(const MainWindow& window);
 void WriteReportFile(const MainWindow& window);
 void CopyReport(const MainWindow& window);
-void ShowPlaceholderNotice();
 
 // A notice of the window's own words, shown until the user dismisses it.
 void ShowTextNotice(const std::u16string& text);

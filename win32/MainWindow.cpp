@@ -485,7 +485,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
 
 void MainWindow::OnCommand(HWND from, WORD code) {
   if (code != BN_CLICKED || from == nullptr) return;
-  for (const auto& binding : kButtonBindings<MainWindow, ShowPlaceholderNotice, ShowNotice>) {
+  for (const auto& binding : kButtonBindings<MainWindow, ShowNotice>) {
     if (control(binding.button) == from) {
       binding.run(*this);
       return;

@@ -71,8 +71,4 @@ void CopyReport(const MainWindow& window) {
   CloseClipboard();
 }
 
-void ShowPlaceholderNotice() {
-  ShowNotice(kPlaceholderNotice);
-}
-
 }  // namespace tovrenic::win32

@@ -14,7 +14,6 @@ namespace tovrenic::win32 {
 
 void WriteReportFile(const MainWindow& window);
 void CopyReport(const MainWindow& window);
-void ShowPlaceholderNotice();
 
 // A notice: a message box with no owner window, the caption "信息：", the text and one OK
 // button, no icon, modal for the whole program; it returns once the user dismissed it.

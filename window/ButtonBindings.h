@@ -28,7 +28,7 @@ class AnswerWatch {
  public:
   explicit AnswerWatch(const Fetching& fetching) : fetching_(fetching) {
     fetching_.events.finished = [this, heard = fetching.events.finished](const FetchRecord& fetch) {
-      if (!fetch.failed || !NoResponse(fetch.failure) || fetch.givenUp) answered_ = true;
+      if (fetch.givenUp || !NoResponse(fetch.failure)) answered_ = true;
       if (failure_.empty()) failure_ = fetch.statusText;
       fetched_ = true;
       if (heard) heard(fetch);
@@ -80,13 +80,13 @@ void RunNewsQuery(W& window, const char* section) {
   });
 }
 
-template <typename W, void (*ShowPlaceholderNotice)(), void (*ShowNotice)(const std::u16string&)>
+template <typename W, void (*ShowNotice)(const std::u16string&)>
 inline constexpr ButtonBinding<W> kButtonBindings[] = {
     {"按钮6", [](W& w) { RunWeatherQuery<W, ShowNotice>(w); }},
     {"按钮1", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kDomesticNews); }},
     {"按钮2", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kWorldNews); }},
     {"按钮3", [](W& w) { RunNewsQuery<W, ShowNotice>(w, kFinanceNews); }},
-    {"按钮8", [](W&) { ShowPlaceholderNotice(); }},
+    {"按钮8", [](W&) { ShowNotice(kPlaceholderNotice); }},
     {"按钮7", [](W& w) { PreviewDailyMessage(w); }},
     {"按钮4", [](W& w) { WriteReportFile(w); }},
     {"按钮5", [](W& w) { CopyReport(w); }},
